@@ -54,8 +54,9 @@ test: configure-test
 # drawn over the ground as PNG frames (EXPLOSION_OUT). The run script's online leg
 # (scripts/run-online.sh) starts the online service, bin/afl2online, beside the program; its
 # lobby leg (scripts/run-lobby.sh) starts it again for two instances driven by UI scripts from
-# the main menu's game list into one match and back to the post-game form, the leaderboard tab
-# and the saved replay (pictures lobby_game_list.png and lobby_setup.png).
+# the main menu's game list into one match with a computer player (on a four-player map the map
+# tool, scenariomake, makes in a copy of the data) and back to the post-game form, the
+# leaderboard tab and the saved replay (pictures lobby_game_list.png and lobby_setup.png).
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png
@@ -82,7 +83,7 @@ EFFECTS_OUT ?= $(REL_DIR)/screenshots/effects
 RAGDOLL_OUT ?= $(REL_DIR)/screenshots/ragdoll
 run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 afl2online replaychecksums afl2_textures \
-	  afl2_models afl2_actions rendershot terrainshot fxmake fxplay ragdollplay
+	  afl2_models afl2_actions rendershot terrainshot fxmake fxplay ragdollplay scenariomake
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 	@$(REL_DIR)/tools/fxmake --check data/GameAssets/Data/art/fx | tail -n 1
 	@$(REL_DIR)/tools/fxplay data/GameAssets/Data explosion_combo --map $(GROUND_MAP) \

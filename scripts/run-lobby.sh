@@ -4,28 +4,39 @@
 # data/online/lobby_scores.txt) and a database in a temporary folder,
 # started and stopped as in scripts/run-online.sh; two instances of the program, in user folders
 # of their own whose settings ask for vertical sync, drawn by OpenGL through EGL and driven by UI
-# scripts as players would drive them: alice (scripts/lobby_host.lua) opens the game list from
-# the main menu, hosts "Lobby Run" under that typed name and waits in the set-up form; once her
-# form shows, bob (scripts/lobby_join.lua) opens the list, finds her row and joins it by a double
-# click; both pick a hero and get ready, alice starts, and the countdown starts the match on
-# both. The end script (scripts/end_match.lua with "matchend" "menu") leaves the short match for
-# the menus on both at one frame; each then sees the post-game form list both players, saves the
-# replay from it, opens the game history's leaderboard tab (both players with their ranks) and
-# plays the saved replay from its replay tab, whose end ends the program.
+# scripts as players would drive them, in a copy of the sample data that holds the four-player
+# map "Quad" as well (data/online/lobby/mp_quad.info, made by the map tool scenariomake beside
+# the program's tools): alice (scripts/lobby_host.lua), whose profile's last map is Quad
+# (data/online/lobby/host_profile.lua), opens the game list from the main menu, hosts "Lobby
+# Run" under that typed name and waits in the set-up form; once her form shows, bob
+# (scripts/lobby_join.lua), whose profile's chapter wears the custom badge eagle.png in his badge
+# folder (data/online/lobby/join_profile.lua and eagle.png), opens the list, finds her row and
+# joins it by a double click; both pick a hero, alice seats a computer player of difficulty 2 in
+# the third slot through its row's menu, bob gets ready, alice begins the countdown and gets
+# ready, which starts the match on both. Alice's machine asks bob's for his badge, which must
+# arrive in her badge folder under bob's user id. The end script (scripts/end_match.lua with
+# "matchend" "menu") leaves the short match for the menus on both at one frame; each then sees
+# the post-game form list the players, saves the replay from it, opens the game history's
+# leaderboard tab (both players with their ranks) and plays the saved replay from its replay
+# tab, whose end ends the program.
 #   scripts/run-lobby.sh <afl2 program>
 # Prints one line "lobby: ..." saying what happened; exits 0 only when the service started and
 # stopped with exit code 0, both instances exited 0 with their UI scripts run to the end (every
-# screen shown and every expected call seen), both played the network match, both recorded the
-# same frame records, and both replays played back with every checksum verified. The pictures
-# of bob's game list with alice's row and of alice's set-up form with both players ready go to
+# screen shown and every expected call seen), both played the network match with the computer
+# player among its players and commands of its own in the replays, bob's badge arrived on
+# alice's machine byte for byte, both recorded the same checksum stream (tools/replaychecksums
+# beside the program, with the commands of each frame) and the same frame records, and both
+# replays played back with every checksum verified. The pictures of bob's game list with alice's
+# row and of alice's set-up form with its three filled slots go to
 # <build>/screenshots/lobby_game_list.png and lobby_setup.png. Otherwise the line says what
 # failed, what the runs printed follows, and the exit code is 1.
 set -u
 program=$(realpath "$1")
 service="$(dirname "$program")/afl2online"
+tools="$(dirname "$program")/../tools"
 scripts=$(realpath "$(dirname "$0")")
 . "$scripts/online-service.sh"
-data="$scripts/../data"
+samples="$scripts/../data"
 copies="$(dirname "$program")/../screenshots"
 work=$(mktemp -d)
 servicepid=""
@@ -51,14 +62,28 @@ fail() {
 }
 
 [ -x "$service" ] || fail "no service program at $service"
+[ -x "$tools/scenariomake" ] || fail "no map tool at $tools/scenariomake"
+[ -x "$tools/replaychecksums" ] || fail "no checksum tool at $tools/replaychecksums"
+lobby="$samples/online/lobby"
+# The sample data with the four-player map.
+data="$work/data"
+cp -r "$samples" "$data" || fail "the sample data could not be copied"
+cp "$lobby/mp_quad.info" "$data/GameAssets/Data/Maps/PvP/" || fail "no map header in $lobby"
+"$tools/scenariomake" "$data/GameAssets/Data" Maps/PvP/mp_quad >"$work/map.log" 2>&1 ||
+  fail "the map tool did not make the four-player map: $(tail -n 1 "$work/map.log")"
 # The sample seed with the leaderboard entries the leaderboard tab shows.
-cat "$data/online/seed.txt" "$data/online/lobby_scores.txt" >"$work/seed.txt" ||
-  fail "no seed files in $data/online"
+cat "$samples/online/seed.txt" "$samples/online/lobby_scores.txt" >"$work/seed.txt" ||
+  fail "no seed files in $samples/online"
 start_online_service "$service" "$work/online" "$work/seed.txt" "$work/service.log"
 [ -n "$port" ] || fail "the service did not start listening"
 
+# Each user's profile; bob's badge in his badge folder before he starts.
+write_vsync_settings "$work/alice"
+cp "$lobby/host_profile.lua" "$work/alice/AFL2/Settings/playercfg.lua"
+write_vsync_settings "$work/bob"
+cp "$lobby/join_profile.lua" "$work/bob/AFL2/Settings/playercfg.lua"
+mkdir -p "$work/bob/AFL2/Badges" && cp "$lobby/eagle.png" "$work/bob/AFL2/Badges/eagle.png"
 run() {
-  write_vsync_settings "$work/$1"
   (
     cd "$data" || exit 1
     XDG_DATA_HOME="$work/$1" "$program" -dev -uiscript "scripts/$2" -render gl \
@@ -121,6 +146,31 @@ for user in $users; do
   [ -s "$work/$user/AFL2/Playback/temp.rec" ] || note "$user recorded no replay"
 done
 [ "$errors" = 0 ] || note "$errors checksum errors in the playbacks"
+# The computer player: a third player of the match description, "Hard" (difficulty 2), in both
+# replays, and commands in their streams (the two players give no order in the short match).
+computers=0
+for user in $users; do
+  grep -a -q "H.a.r.d" "$work/$user/AFL2/Playback/temp.rec" 2>/dev/null &&
+    computers=$((computers + 1))
+done
+[ "$computers" = 2 ] || note "the computer player is not in both replays' players"
+# The checksum streams with each frame's commands: the same on both machines.
+equal=""
+commands=0
+if [ -s "$work/alice/AFL2/Playback/temp.rec" ] && [ -s "$work/bob/AFL2/Playback/temp.rec" ]; then
+  for user in $users; do
+    "$tools/replaychecksums" --commands "$work/$user/AFL2/Playback/temp.rec" \
+      >"$work/$user.checksums" 2>&1 || note "$user's replay has no readable checksum stream"
+  done
+  frames=$(wc -l <"$work/alice.checksums")
+  if [ "$frames" -gt 20 ] && cmp -s "$work/alice.checksums" "$work/bob.checksums"; then
+    equal=1
+  else
+    note "the two replays' checksum streams differ ($frames and $(wc -l <"$work/bob.checksums") frames)"
+  fi
+  commands=$(awk '{ n += $3 } END { print n + 0 }' "$work/alice.checksums")
+  [ "$commands" -gt 0 ] || note "the computer player gave no command in the match"
+fi
 # The frame records after the replays' chunks: the same on both machines (the description's
 # chunk names each machine's own slot, so the heads differ). records() prints the offset where
 # the records start (84-byte header, 16-byte container header, three chunks of a 24-byte head,
@@ -135,8 +185,7 @@ records() {
   done
   echo "$at"
 }
-equal=""
-if [ -z "$failed" ]; then
+if [ -n "$equal" ]; then
   a="$work/alice/AFL2/Playback/temp.rec"
   b="$work/bob/AFL2/Playback/temp.rec"
   ra=$(records "$a")
@@ -147,12 +196,20 @@ if [ -z "$failed" ]; then
   [ "$sb" -lt "$common" ] && common=$sb
   tail -c +"$((ra + 1))" "$a" >"$work/alice.records"
   tail -c +"$((rb + 1))" "$b" >"$work/bob.records"
-  if [ "$common" -gt 0 ] && cmp -s -n "$common" "$work/alice.records" "$work/bob.records"; then
-    equal=1
-  else
+  [ "$common" -gt 0 ] && cmp -s -n "$common" "$work/alice.records" "$work/bob.records" ||
     note "the two replays' frame records differ"
-  fi
 fi
+# Bob's badge on alice's machine: "badges:<bob's user id>/eagle.png", his file byte for byte.
+badges=0
+for copy in "$work"/alice/AFL2/Badges/*/eagle.png; do
+  [ -f "$copy" ] || continue
+  owner=$(basename "$(dirname "$copy")")
+  case "$owner" in
+    *[!0-9]*) note "a badge folder that is not a user id: $owner" ;;
+    *) cmp -s "$copy" "$lobby/eagle.png" && badges=$((badges + 1)) ;;
+  esac
+done
+[ "$badges" = 1 ] || note "bob's custom badge did not arrive on alice's machine ($badges copies)"
 mkdir -p "$copies"
 pictures=0
 for shot in alice:lobby_setup bob:lobby_game_list; do
@@ -165,4 +222,4 @@ for shot in alice:lobby_setup bob:lobby_game_list; do
   fi
 done
 [ -z "$failed" ] || fail "$failed"
-echo "lobby: 2 instances from the game list to a started match by clicks, replays equal; post-game 2 players, leaderboard 2 ranks; both replays played back (0 checksum errors); $pictures PNG screenshots"
+echo "lobby: 2 instances and 1 computer player from the game list to a started match by clicks, heroes chosen, $badges custom badge exchanged, match started, replays equal ($frames frames, $commands commands); post-game form shown, leaderboard 2 ranks; both replays played back (0 checksum errors); $pictures PNG screenshots"

@@ -63,8 +63,10 @@
 # read the players online and the channel list and join the lobby's #Match, where bob says a
 # line alice hears, a short match is recorded on both and each replay plays back alone
 # (scripts/online_playback.lua). Then the lobby leg (scripts/run-lobby.sh): the service again
-# and two instances driven by UI scripts from the main menu's game list (alice hosts, bob joins
-# her row by a double click) through the set-up form to a started match and back to the
+# and two instances driven by UI scripts from the main menu's game list (alice hosts on the
+# four-player map the map tool makes in a copy of the data, bob joins her row by a double click)
+# through the set-up form, where both pick a hero, alice seats a computer player through a
+# slot's menu and bob's custom badge travels to her machine, to a started match and back to the
 # post-game form, the game history's leaderboard tab and the saved replay's playback; its
 # pictures go to <build>/screenshots/lobby_game_list.png and lobby_setup.png.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
@@ -601,7 +603,7 @@ echo "afl2: run 19: the online leg, two instances logged in to the online servic
 "$scripts/run-online.sh" "$program" >"$onlinerun" 2>&1
 code19=$?
 onlineline=$(sed -n 's/^online: //p' "$onlinerun" | head -n 1)
-echo "afl2: run 20: the lobby leg, two instances from the game list into a match and back by clicks (scripts/run-lobby.sh)..."
+echo "afl2: run 20: the lobby leg, two instances and a computer player from the game list into a match and back by clicks (scripts/run-lobby.sh)..."
 lobbyrun=$(mktemp)
 "$scripts/run-lobby.sh" "$program" >"$lobbyrun" 2>&1
 code20=$?
@@ -1416,7 +1418,8 @@ if [ "$code19" -ne 0 ] || [ -z "$onlineline" ]; then
   sed 's/^/  online leg | /' "$onlinerun"
   exit 1
 fi
-# The lobby leg: both instances went from the game list into the match and back by clicks.
+# The lobby leg: both instances went from the game list into the match with the computer player
+# and back by clicks.
 if [ "$code20" -ne 0 ] || [ -z "$lobbyline" ]; then
   echo "afl2: the lobby leg FAILED (${lobbyline:-no line}); it printed:"
   sed 's/^/  lobby leg | /' "$lobbyrun"

@@ -1,13 +1,17 @@
 -- The host's side of the lobby run (afl2 -dev -uiscript scripts/lobby_host.lua, logged in to the
--- online service, with -exec scripts/end_match.lua -matchend menu): from the main menu the
--- multiplayer button and its question open the game list; the host button asks for the match's
--- name ("Lobby Run", typed into the input box), and hosting it opens the set-up form. There the
--- host picks a hero, gets ready and waits for the other player (scripts/lobby_join.lua) to join
--- and get ready; the picture "lobby_setup" shows both ready; the start button's countdown starts
--- the match. The end script leaves the match for the menus; back in the front end the post-game
--- form lists both players, its save button keeps the replay under a name, and its back button
--- returns to the main menu, whose game history shows the leaderboard tab with both players and
--- plays the saved replay from its replay tab. The playback's end ends the program.
+-- online service, with -exec scripts/end_match.lua -matchend menu, its profile's last map the
+-- four-player map "Quad"): from the main menu the multiplayer button and its question open the
+-- game list; the host button asks for the match's name ("Lobby Run", typed into the input box),
+-- and hosting it opens the set-up form on that map with four slots, two a team. The hero
+-- selection opens by itself: the host picks the first race's first hero. Once the other player
+-- (scripts/lobby_join.lua) sits in the other team with his hero, a click on the row of slot 3
+-- opens its menu, whose "Computer: Hard" entry seats a computer player of difficulty 2 there.
+-- When the other player is ready the picture "lobby_setup" shows the three filled slots; the
+-- start button then begins the countdown, and the host's own ready mark, the last one missing,
+-- starts the match on both. The end script leaves the match for the menus; back in the front end
+-- the post-game form lists the players, its save button keeps the replay under a name, and its
+-- back button returns to the main menu, whose game history shows the leaderboard tab with both
+-- players and plays the saved replay from its replay tab. The playback's end ends the program.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
@@ -30,21 +34,34 @@ step { after = 1, click = "input_box:/button_ok" }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
 step { after = 0, wait = "ui/movies/front_end/game_setup_movie", frames = 1800 }
--- A hero, then ready; the other player joins and gets ready too.
-step { after = 1, click = "game_setup_movie:/button_select_hero" }
-step { after = 0, wait = "ui/movies/front_end/hero_selection_panel", frames = 120 }
-step { after = 10, click = "hero_selection_panel:/heroes_mc/hero_0" }
+-- The hero selection opens by itself: the first race's first hero.
+step { after = 0, wait = "ui/movies/front_end/hero_selection_panel", frames = 600 }
+step { after = 5, expect = "Receive_ShowHeroSelect", movie = "hero_selection_panel" }
+step { after = 5, click = "hero_selection_panel:/heroes_mc/race_0" }
+step { after = 2, click = "hero_selection_panel:/heroes_mc/hero_0" }
 step { after = 2, click = "hero_selection_panel:/heroes_mc/button_accept" }
-step { after = 0, expect = "Receive_SetStartButtonState", movie = "game_setup_movie",
-       args = { "3" }, frames = 36000 }
-step { after = 600, click = "game_setup_movie:/button_ready" }
-step { after = 0, expect = "Receive_SetStartButtonState", movie = "game_setup_movie",
-       args = { "1" }, frames = 3600 }
+-- The other player, seated in the other team (the third slot), with his hero; then a computer
+-- player of difficulty 2 in the slot numbered 3 (the fourth row), through its row's menu
+-- (online: invite, the four difficulties, take this slot, close).
+step { after = 0, wait = "ui/movies/front_end/player_list_panel", frames = 600 }
+step { after = 0, expect = "Receive_ShowSlot2", movie = "player_list_panel",
+       args = { "Bob", "ordovar - Iron Deacon" }, frames = 36000 }
+step { after = 60, click = "player_list_panel:/slot_3" }
+step { after = 0, wait = "ui/movies/front_end/popup_menu", frames = 60 }
+step { after = 3, click = "popup_menu:/menu/item3" }
+step { after = 0, expect = "Receive_ShowSlot3", movie = "player_list_panel", args = { "Hard" },
+       frames = 600 }
+-- The other player ready: the three filled slots, then the countdown.
+step { after = 0, expect = "Receive_ShowSlot2", movie = "player_list_panel",
+       args = { "Bob", "ordovar - Iron Deacon", "Ready" }, frames = 36000 }
 step { after = 10, shot = "lobby_setup" }
--- The start: the ready button now begins the countdown, which starts the match.
 step { after = 1, click = "game_setup_movie:/button_ready" }
+step { after = 0, expect = "Receive_SetCountdownMessage", movie = "game_setup_movie",
+       frames = 600 }
+-- The host's own ready mark: every player is ready, and the countdown starts the match.
+step { after = 2, click = "player_list_panel:/slot_0_ready" }
 step { after = 0, wait = "ui/movies/hud/menu_btn", frames = 3000 }
--- Back from the match: the post-game form lists both players; the replay is saved.
+-- Back from the match: the post-game form lists the players; the replay is saved.
 step { after = 0, wait = "ui/movies/front_end/mp_postgame", frames = 30000 }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 600 }
 -- Its rows came as it opened: the whole journal of its movie holds one row call a player.

@@ -1,13 +1,15 @@
 -- The joiner's side of the lobby run (afl2 -dev -uiscript scripts/lobby_join.lua, logged in to
--- the online service as another user, with -exec scripts/end_match.lua -matchend menu), started
--- once scripts/lobby_host.lua's match is up: from the main menu the multiplayer button and its
+-- the online service as another user, with -exec scripts/end_match.lua -matchend menu, its
+-- profile's chapter wearing the custom badge "badges:eagle.png"), started once
+-- scripts/lobby_host.lua's match is up: from the main menu the multiplayer button and its
 -- question open the game list, where the host's "Lobby Run" row shows (the picture
--- "lobby_game_list"); a double click on it joins and opens the set-up form. There the joiner
--- picks a hero and gets ready; the host's start starts the match on both. The end script leaves
--- the match for the menus; back in the front end the post-game form lists both players, its
--- save button keeps the replay under a name, and its back button returns to the main menu,
--- whose game history shows the leaderboard tab with both players and plays the saved replay
--- from its replay tab. The playback's end ends the program.
+-- "lobby_game_list"); a double click on it joins and opens the set-up form. The hero selection
+-- opens by itself: the joiner picks the first race's first hero, and once the host's computer
+-- player sits in slot 3 it gets ready; the host's countdown starts the match on both.
+-- The end script leaves the match for the menus; back in the front end the post-game form lists
+-- the players, its save button keeps the replay under a name, and its back button returns to
+-- the main menu, whose game history shows the leaderboard tab with both players and plays the
+-- saved replay from its replay tab. The playback's end ends the program.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
@@ -29,15 +31,23 @@ step { after = 1, click = "game_list_movie:/row_0_again" }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
 step { after = 0, wait = "ui/movies/front_end/game_setup_movie", frames = 1800 }
--- A hero, then ready.
-step { after = 1, click = "game_setup_movie:/button_select_hero" }
-step { after = 0, wait = "ui/movies/front_end/hero_selection_panel", frames = 120 }
-step { after = 10, click = "hero_selection_panel:/heroes_mc/hero_0" }
+-- The hero selection opens by itself: the first race's first hero.
+step { after = 0, wait = "ui/movies/front_end/hero_selection_panel", frames = 600 }
+step { after = 5, expect = "Receive_ShowHeroSelect", movie = "hero_selection_panel" }
+step { after = 5, click = "hero_selection_panel:/heroes_mc/race_0" }
+step { after = 2, click = "hero_selection_panel:/heroes_mc/hero_0" }
 step { after = 2, click = "hero_selection_panel:/heroes_mc/button_accept" }
-step { after = 2, click = "game_setup_movie:/button_ready" }
--- The host's start: the countdown starts the match.
+-- Ready once the host's computer player sits in slot 3 (a change of the slots makes every
+-- player not ready again).
+step { after = 0, wait = "ui/movies/front_end/player_list_panel", frames = 600 }
+step { after = 0, expect = "Receive_ShowSlot3", movie = "player_list_panel", args = { "Hard" },
+       frames = 36000 }
+step { after = 30, click = "game_setup_movie:/button_ready" }
+-- The host's countdown, which starts the match.
+step { after = 0, expect = "Receive_SetCountdownMessage", movie = "game_setup_movie",
+       frames = 36000 }
 step { after = 0, wait = "ui/movies/hud/menu_btn", frames = 30000 }
--- Back from the match: the post-game form lists both players; the replay is saved.
+-- Back from the match: the post-game form lists the players; the replay is saved.
 step { after = 0, wait = "ui/movies/front_end/mp_postgame", frames = 30000 }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 600 }
 -- Its rows came as it opened: the whole journal of its movie holds one row call a player.

@@ -29,6 +29,7 @@
 
 #include "support/onlineservice.h"
 #include "support/programinstance.h"
+#include "support/quadmapdata.h"
 #include "support/replayparts.h"
 #include "support/servicedatabase.h"
 #include "support/tempfolder.h"
@@ -41,7 +42,7 @@ using testsupport::SplitReplay;
 
 constexpr int kMatchSeconds = 4;
 constexpr size_t kAloneFrames = 3;
-constexpr const char* kMap = "mp_quad";
+constexpr const char* kMap = testsupport::kQuadMap;
 
 // The race each instance plays (the host is instance 0).
 const char* RaceOf(int index)
@@ -128,24 +129,7 @@ std::string SetupScript(const MatchWay& way, uint16_t port, int index)
 // The sample data with the four-player map made by the map tool.
 bool MakeDataCopy(const stdfs::path& data)
 {
-    std::error_code error;
-    stdfs::copy(AFL2_DATA_DIR, data, stdfs::copy_options::recursive, error);
-    if (error)
-    {
-        return false;
-    }
-    const stdfs::path maps = data / "GameAssets" / "Data" / "Maps" / "PvP";
-    {
-        std::ofstream info(maps / (std::string(kMap) + ".info"));
-        info << "HeaderInfo =\n{\n\tversion = 1,\n\tmaxplayers = 4,\n\tmapsize = { 128, 128 },\n"
-                "\tmodname = \"AFL2\",\n\tscenarioname = \"Quad\",\n\tscenarioabbrname = "
-                "\"Quad\",\n\tscenariodescription = \"Four start positions.\",\n\tdate = "
-                "\"2026-12-19\",\n}\n";
-    }
-    const std::string command = std::string("'") + AFL2_SCENARIOMAKE + "' '" +
-                                (data / "GameAssets" / "Data").string() + "' Maps/PvP/" + kMap +
-                                " > /dev/null";
-    return std::system(command.c_str()) == 0;
+    return testsupport::MakeDataWithQuadMap(AFL2_DATA_DIR, data, AFL2_SCENARIOMAKE);
 }
 
 struct Instance
