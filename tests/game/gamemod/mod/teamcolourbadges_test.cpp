@@ -311,6 +311,10 @@ TEST(CustomBadgeFolderTest, OnlySmallPngPicturesAreCustomBadges)
         }
     }
     EXPECT_EQ(traces.Count(), 6u);
+    // Listing again replaces the list.
+    EXPECT_EQ(manager.LoadCustomBadges(), 2u);
+    EXPECT_EQ(manager.GetCustomBadges().size(), 2u);
+    EXPECT_EQ(manager.GetMaxBadgesPerRace(), 2);
     fs::FilePath::RemoveAlias("badges", "test");
 }
 
