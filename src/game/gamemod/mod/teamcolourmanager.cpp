@@ -1463,6 +1463,9 @@ size_t TeamColourManager::LoadCustomBadges()
     {
         return 0;
     }
+    // A second listing replaces the first.
+    m_maxBadgesPerRace -= static_cast<int32_t>(m_customBadges.size());
+    m_customBadges.clear();
     const std::vector<uint8_t> races = m_badgeServices->GetRaceIDs();
     const fs::FilePath::FileSet files = fs::FilePath::FindFiles(kCustomBadgePattern, false);
     size_t accepted = 0;

@@ -156,8 +156,9 @@ public:
     // first such custom badge, else the empty badge (traced).
     Badge GetBadge(std::string_view path) const;
     std::vector<Badge> GetCustomBadges() const;
-    // Appends every PNG file of the badge folder that is at most 128 x 128 pixels and 57344
-    // bytes; each refused file is traced. The number accepted.
+    // Lists every PNG file of the badge folder that is at most 128 x 128 pixels and 57344
+    // bytes as a custom badge (replacing an earlier listing); each refused file is traced. The
+    // number accepted, which adds to the most badges a race chooses from.
     size_t LoadCustomBadges();
     int32_t GetMaxBadgesPerRace() const;
     // The path lies in the badge folder (its alias is "badges", case ignored).

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "engine/base/crc.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/pngfile.h"
 #include "game/gamemod/mod/custombadgemessage.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -308,6 +311,10 @@ TEST(CustomBadgeFolderTest, OnlySmallPngPicturesAreCustomBadges)
         }
     }
     EXPECT_EQ(traces.Count(), 6u);
+    // Listing again replaces the list.
+    EXPECT_EQ(manager.LoadCustomBadges(), 2u);
+    EXPECT_EQ(manager.GetCustomBadges().size(), 2u);
+    EXPECT_EQ(manager.GetMaxBadgesPerRace(), 2);
     fs::FilePath::RemoveAlias("badges", "test");
 }
 
@@ -384,6 +391,19 @@ TEST_F(BadgeExchangeTest, TheJoinersBadgeArrivesOnceInTheOwnersFolder)
     m_host.RequestPlayerBadges();
     EXPECT_EQ(m_hostServices.sent.size(), 1u);
 
+    // The joiner's scheme in the match uses the copy; until it arrives units show no badge.
+    ArmyColours published;
+    published.badgeName = "badges:eagle.png";
+    published.value = static_cast<int32_t>(Crc(m_eagle));
+    m_host.OnSimStart({{Player::Base_PlayerID + 1, 1, &published, 3, kJoinerID}}, nullptr, 0x100);
+    const Chapter scheme = m_host.GetPlayerChapter(Player::Base_PlayerID + 1, 1);
+    EXPECT_EQ(scheme.badgePath, copy);
+    Entity entity(42, nullptr);
+    ModActor actor(nullptr, entity);
+    m_host.ApplyChapterToActor(actor, scheme);
+    ASSERT_NE(actor.FindKeyVariable("badge"), nullptr);
+    EXPECT_EQ(*actor.FindKeyVariable("badge"), "data:art\\badges\\units\\nobadge");
+
     m_network.Deliver();
     ASSERT_EQ(m_joinerServices.sent.size(), 1u);
     EXPECT_EQ(m_joinerServices.sent[0].type, CustomBadgeMessage::kTypeBadge);
@@ -391,6 +411,8 @@ TEST_F(BadgeExchangeTest, TheJoinersBadgeArrivesOnceInTheOwnersFolder)
     EXPECT_EQ(testsupport::ReadFile(CopyOnDisk()), Bytes(m_eagle));
     EXPECT_FALSE(m_host.IsBadgePending(copy));
     EXPECT_EQ(m_host.GetPendingBadgeCount(), 0u);
+    m_host.ApplyChapterToActor(actor, scheme);
+    EXPECT_EQ(*actor.FindKeyVariable("badge"), copy);
     EXPECT_EQ(traces.Count("SendBadgeRequest : ownerID[76561198000000002], "
                            "badgePath[badges:eagle.png]"),
               1u);
@@ -410,6 +432,7 @@ TEST_F(BadgeExchangeTest, TheJoinersBadgeArrivesOnceInTheOwnersFolder)
     m_host.RequestPlayerBadges();
     EXPECT_EQ(m_hostServices.sent.size(), 1u);
     EXPECT_EQ(traces.Count("already have remoteBadge for user[joiner], path[" + copy + "]"), 1u);
+    m_host.SimShutdown();
 }
 
 // Which slots ask whom: an empty computer slot asks the host for its badge, the local user's
@@ -481,6 +504,8 @@ TEST_F(BadgeExchangeTest, SlotsAskTheirOwners)
     EXPECT_FALSE(m_joiner.IsBadgePending("badges:1001/lion.png"));
     EXPECT_TRUE(m_joiner.IsBadgePending("badges:1001/bear.png"));
     EXPECT_EQ(m_joiner.GetPendingBadgeCount(), 1u);
+    m_joiner.SimShutdown();  // the pending list lives for one match
+    EXPECT_EQ(m_joiner.GetPendingBadgeCount(), 0u);
 }
 
 // What the receiver refuses: a CRC other than the published one, bytes that are no PNG
