@@ -22,6 +22,7 @@
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
@@ -979,7 +980,14 @@ TEST_F(GameListTest, AnswersOpenTheSetupOrReportTheFailure)
                                                       : 550103));
         EXPECT_EQ(m_boxes->GetBoxCount(), c.succeeded ? 0u : 1u);
         const bool hostPrepared = c.host && c.succeeded;
-        EXPECT_EQ(m_network.match.options.size(), hostPrepared ? 1u : 0u);
+        ASSERT_EQ(m_network.match.options.size(), hostPrepared ? 1u : 0u);
+        if (hostPrepared)
+        {
+            // Every option the lobby offers starts at its default, so the host's choices
+            // find their entries.
+            EXPECT_EQ(m_network.match.options[0], DefaultMatchOptions(0).ToText());
+            EXPECT_EQ(Net::MatchOptions::Of(m_network.match.options[0]).options.size(), 3u);
+        }
         ASSERT_EQ(m_network.match.slots.size(), hostPrepared ? 8u : 0u);
         if (hostPrepared)
         {

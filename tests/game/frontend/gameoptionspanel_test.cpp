@@ -471,7 +471,8 @@ TEST_F(GameOptionsPanelTest, RelayoutFollowsTheMapAndTheMode)
 }
 
 // The host's option choice: the value already set sends nothing, another value is written
-// (an entry the text lacks is added) and remembered only when the option has that value.
+// (an entry the text lacks stays absent, the text is still handed on) and remembered only
+// when the option has that value.
 TEST_F(GameOptionsPanelTest, AnOptionChoiceIsSentOnceAndRememberedWhenValid)
 {
     PlayerProfile& profile = MakeProfile();
@@ -482,18 +483,19 @@ TEST_F(GameOptionsPanelTest, AnOptionChoiceIsSentOnceAndRememberedWhenValid)
         int32_t entry;
         int32_t value;
         int writes;
+        int32_t sent;  // the option's value in the text handed on
         const char* key;
         int32_t remembered;
     } cases[] = {
-        {"the tickets already at 1", 0, 1, 0, "LastUsedNumberOfTickets", kUnset},
-        {"tickets 5", 0, 5, 1, "LastUsedNumberOfTickets", 5},
-        {"tickets 7: the option has six values", 0, 7, 1, "LastUsedNumberOfTickets", kUnset},
-        {"the starting location already at 0", 1, 0, 0, "LastUsedStartingLocation", kUnset},
-        {"the starting location 1", 1, 1, 1, "LastUsedStartingLocation", 1},
-        {"starting resources, absent from the text", 2, 1, 1, "LastUsedStartingResources", 1},
-        {"starting resources 2: the option has two values", 2, 2, 1, "LastUsedStartingResources",
+        {"the tickets already at 1", 0, 1, 0, 1, "LastUsedNumberOfTickets", kUnset},
+        {"tickets 5", 0, 5, 1, 5, "LastUsedNumberOfTickets", 5},
+        {"tickets 7: the option has six values", 0, 7, 1, 7, "LastUsedNumberOfTickets", kUnset},
+        {"the starting location already at 0", 1, 0, 0, 0, "LastUsedStartingLocation", kUnset},
+        {"the starting location 1", 1, 1, 1, 1, "LastUsedStartingLocation", 1},
+        {"starting resources, absent from the text", 2, 1, 1, 0, "LastUsedStartingResources", 1},
+        {"starting resources 2: the option has two values", 2, 2, 1, 0, "LastUsedStartingResources",
          kUnset},
-        {"no such option", 3, 1, 0, "LastUsedNumberOfTickets", kUnset},
+        {"no such option", 3, 1, 0, 0, "LastUsedNumberOfTickets", kUnset},
     };
     for (const auto& c : cases)
     {
@@ -510,7 +512,7 @@ TEST_F(GameOptionsPanelTest, AnOptionChoiceIsSentOnceAndRememberedWhenValid)
         {
             EXPECT_EQ(GameOptionsRecord::Of(match.match.options)
                           .GetOptionValue(kGameOptionEntries.at(static_cast<size_t>(c.entry)).id),
-                      c.value);
+                      c.sent);
         }
         int32_t remembered = 0;
         EXPECT_TRUE(profile.ReadSettingInt("live", c.key, remembered));
@@ -608,7 +610,7 @@ TEST_F(GameOptionsPanelTest, TheShowStepRestoresOnlyValidRememberedChoices)
         profile.SetSettingInt("live", "LastUsedVictoryCondition", c.storedVictory);
         profile.SetSettingInt("live", "LastUsedNumberOfTickets", c.storedTickets);
         match.match.mapName = u"ashen_ridge";
-        match.match.options = GameOptionsRecord().ToText();
+        match.match.options = DefaultMatchOptions(0).ToText();  // as the host's match starts
         GameOptionsPanel shown{&movie.movie};
         shown.SetNames("_root.opts", "forms/game_options_panel.swf", "game_options_panel");
         shown.Initialize({"game_options_panel", "", nullptr});
@@ -776,7 +778,7 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     PlayerProfile& profile = MakeProfile();
     profile.SetSettingInt("live", "LastUsedVictoryCondition", 2);
     profile.SetSettingInt("live", "LastUsedStartingLocation", 1);
-    match.match.options = GameOptionsRecord().ToText();
+    match.match.options = DefaultMatchOptions(0).ToText();
     panel.Initialize({"game_options_panel", "", nullptr});
     GameOptionsRecord published;
     ASSERT_TRUE(published.Parse(match.match.options));

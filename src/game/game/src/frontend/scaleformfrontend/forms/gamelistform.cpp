@@ -23,6 +23,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
@@ -887,7 +888,7 @@ void GameListForm::OpenGameSetupForm(bool populateComputers, bool demo, const ch
     }
     if (match != nullptr)
     {
-        match->SetOptions(Net::MatchOptions().ToText());
+        match->SetOptions(DefaultMatchOptions(0).ToText());
     }
     TransitionToScreenWithCallback(kSetupScreen, init);
 }

@@ -52,8 +52,8 @@ public:
     static constexpr int64_t kLocalCountdown = 5;
 
     // The leave question (more than one player): title, text, buttons yes (1) and no (2).
-    static constexpr uint32_t kLeaveTitle = 9101505;
-    static constexpr uint32_t kLeaveText = 9101503;
+    static constexpr uint32_t kLeaveTitle = 9101503;
+    static constexpr uint32_t kLeaveText = 9101505;
     // The notice of a local player removed from the match (reasons 2 and 3).
     static constexpr uint32_t kRemovedTitle = 9073922;
     static constexpr uint32_t kRemovedText = 1025;

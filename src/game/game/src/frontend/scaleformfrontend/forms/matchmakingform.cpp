@@ -1007,13 +1007,7 @@ void MatchMakingForm::PrepareHostedMatch()
         }
     }
     // The type's options: its victory condition and the options' defaults.
-    Net::MatchOptions options;
-    options.winConditionIndex = GetTypeRow().victoryCondition;
-    for (const GameOptionEntry& entry : kGameOptionEntries)
-    {
-        options.options.emplace_back(entry.id, ModSetup::GetOptionDefault(entry.id));
-    }
-    match->SetOptions(options.ToText());
+    match->SetOptions(DefaultMatchOptions(GetTypeRow().victoryCondition).ToText());
     RelayoutSlots(GetTypeRow().maxPlayers, 0);
 }
 

@@ -574,16 +574,11 @@ void GameOptionsPanel::SetOption(int32_t entry, int32_t value)
     {
         return;
     }
-    // A hosted match starts from the reset options text, without option entries: the entry is
-    // added here so that the choice reaches every machine (a full record is handed on as it
-    // is).
+    // Only an entry the text holds changes (a hosted match starts with every option of the
+    // panel, DefaultMatchOptions); the text is handed on either way.
     if (position >= 0)
     {
         options.options[static_cast<size_t>(position)].second = value;
-    }
-    else if (options.options.size() < GameOptionsRecord::kMaxOptions)
-    {
-        options.options.emplace_back(id, value);
     }
     match->SetOptions(options.ToText());
     RememberMatchOption(id, value);
@@ -872,6 +867,18 @@ void SaveLastUsedVictoryCondition(int32_t index)
     {
         profile->SetSettingInt(kProfileTable, kLastVictoryKey, index);
     }
+}
+
+GameOptionsRecord DefaultMatchOptions(int32_t winCondition)
+{
+    GameOptionsRecord options;
+    options.winConditionIndex = winCondition;
+    for (const GameOptionEntry& entry : kGameOptionEntries)
+    {
+        options.options.emplace_back(entry.id,
+                                     static_cast<int32_t>(ModSetup::GetOptionDefault(entry.id)));
+    }
+    return options;
 }
 
 void RememberMatchOption(uint32_t optionId, int32_t value)
