@@ -5,20 +5,21 @@
 # started and stopped as in scripts/run-online.sh; two instances of the program, in user folders
 # of their own whose settings ask for vertical sync, drawn by OpenGL through EGL and driven by UI
 # scripts as players would drive them, in a copy of the sample data that holds the four-player
-# map "Quad" as well (data/online/lobby/mp_quad.info, made by the map tool scenariomake beside
-# the program's tools): alice (scripts/lobby_host.lua), whose profile's last map is Quad
-# (data/online/lobby/host_profile.lua), opens the game list from the main menu, hosts "Lobby
-# Run" under that typed name and waits in the set-up form; once her form shows, bob
-# (scripts/lobby_join.lua), whose profile's chapter wears the custom badge eagle.png in his badge
-# folder (data/online/lobby/join_profile.lua and eagle.png), opens the list, finds her row and
-# joins it by a double click; both pick a hero, alice seats a computer player of difficulty 2 in
-# the third slot through its row's menu, bob gets ready, alice begins the countdown and gets
-# ready, which starts the match on both. Alice's machine asks bob's for his badge, which must
-# arrive in her badge folder under bob's user id. The end script (scripts/end_match.lua with
-# "matchend" "menu") leaves the short match for the menus on both at one frame; each then sees
-# the post-game form list the players, saves the replay from it, opens the game history's
-# leaderboard tab (both players with their ranks) and plays the saved replay from its replay
-# tab, whose end ends the program.
+# map "Quad" as well (the header data/online/lobby/mp_quad.info with the layout of the
+# performance test's map, four start positions, two a team, made by the map tool scenariomake
+# beside the program's tools): alice (scripts/lobby_host.lua), whose profile's
+# last map is Quad (data/online/lobby/host_profile.lua), opens the game list from the main
+# menu, hosts "Lobby Run" under that typed name and waits in the set-up form; once her form
+# shows, bob (scripts/lobby_join.lua), whose profile's chapter wears the custom badge eagle.png
+# in his badge folder (data/online/lobby/join_profile.lua and eagle.png), opens the list, finds
+# her row and joins it by a double click, which seats him in the other team; both pick a hero,
+# alice seats a computer player of difficulty 2 in slot 3 through its row's menu, bob gets
+# ready, alice begins the countdown and gets ready, which starts the match on both. Alice's
+# machine asks bob's for his badge, which must arrive in her badge folder under bob's user id.
+# The end script (scripts/end_match.lua with "matchend" "menu") leaves the match for the menus
+# on both at one frame after 15 seconds of play; each then sees the post-game form list the
+# players, saves the replay from it, opens the game history's leaderboard tab (both players
+# with their ranks) and plays the saved replay from its replay tab, whose end ends the program.
 #   scripts/run-lobby.sh <afl2 program>
 # Prints one line "lobby: ..." saying what happened; exits 0 only when the service started and
 # stopped with exit code 0, both instances exited 0 with their UI scripts run to the end (every
@@ -69,6 +70,8 @@ lobby="$samples/online/lobby"
 data="$work/data"
 cp -r "$samples" "$data" || fail "the sample data could not be copied"
 cp "$lobby/mp_quad.info" "$data/GameAssets/Data/Maps/PvP/" || fail "no map header in $lobby"
+cp "$samples/GameAssets/Data/Simulation/Vesk/PerformanceTest/Maps/proving_grounds.layout.lua" \
+  "$data/GameAssets/Data/Maps/PvP/mp_quad.layout.lua" || fail "no layout for the four-player map"
 "$tools/scenariomake" "$data/GameAssets/Data" Maps/PvP/mp_quad >"$work/map.log" 2>&1 ||
   fail "the map tool did not make the four-player map: $(tail -n 1 "$work/map.log")"
 # The sample seed with the leaderboard entries the leaderboard tab shows.
@@ -88,7 +91,7 @@ run() {
     cd "$data" || exit 1
     XDG_DATA_HOME="$work/$1" "$program" -dev -uiscript "scripts/$2" -render gl \
       -onlineservice "127.0.0.1:$port" -onlineuser "$1" -exec scripts/end_match.lua \
-      -matchseconds 6 -matchend menu -frontendframes 0 >"$work/$1.log" 2>&1
+      -matchseconds 15 -matchend menu -frontendframes 0 >"$work/$1.log" 2>&1
     echo $? >"$work/$1.code"
   )
 }
@@ -168,7 +171,8 @@ if [ -s "$work/alice/AFL2/Playback/temp.rec" ] && [ -s "$work/bob/AFL2/Playback/
   else
     note "the two replays' checksum streams differ ($frames and $(wc -l <"$work/bob.checksums") frames)"
   fi
-  commands=$(awk '{ n += $3 } END { print n + 0 }' "$work/alice.checksums")
+  # The third column counts the commands sent before each frame.
+  commands=$(awk '$3 > n { n = $3 } END { print n + 0 }' "$work/alice.checksums")
   [ "$commands" -gt 0 ] || note "the computer player gave no command in the match"
 fi
 # The frame records after the replays' chunks: the same on both machines (the description's
@@ -222,4 +226,4 @@ for shot in alice:lobby_setup bob:lobby_game_list; do
   fi
 done
 [ -z "$failed" ] || fail "$failed"
-echo "lobby: 2 instances and 1 computer player from the game list to a started match by clicks, heroes chosen, $badges custom badge exchanged, match started, replays equal ($frames frames, $commands commands); post-game form shown, leaderboard 2 ranks; both replays played back (0 checksum errors); $pictures PNG screenshots"
+echo "lobby: 2 instances and 1 computer player from the game list to a started match by clicks, heroes chosen, $badges custom badge exchanged, match started, replays equal ($frames frames, $commands computer player commands); post-game form shown, leaderboard 2 ranks; both replays played back (0 checksum errors); $pictures PNG screenshots"

@@ -50,8 +50,9 @@ step { after = 0, wait = "ui/movies/hud/menu_btn", frames = 30000 }
 -- Back from the match: the post-game form lists the players; the replay is saved.
 step { after = 0, wait = "ui/movies/front_end/mp_postgame", frames = 30000 }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 600 }
--- Its rows came as it opened: the whole journal of its movie holds one row call a player.
-step { after = 30, expect = "Receive_PopulatePlayerStats", movie = "mp_postgame", count = 2 }
+-- Its rows came as it opened: the whole journal of its movie holds one row call a player
+-- (the computer player too).
+step { after = 30, expect = "Receive_PopulatePlayerStats", movie = "mp_postgame", count = 3 }
 step { after = 2, click = "mp_postgame:/button_save_replay" }
 step { after = 0, wait = "ui/movies/front_end/input_box", frames = 60 }
 step { after = 1, click = "input_box:/entry/input" }

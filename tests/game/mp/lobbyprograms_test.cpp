@@ -4,19 +4,20 @@
 // is Quad, opens the game list from the multiplayer button and hosts a match under a name typed
 // into the input box (scripts/lobby_host.lua); bob, whose profile's chapter wears the custom
 // badge "badges:eagle.png", opens the list once her set-up form shows, finds her row and joins
-// it by a double click (scripts/lobby_join.lua). In the set-up form both pick a hero; alice
-// seats a computer player of difficulty 2 in the third slot through its row's menu, bob gets
-// ready, alice begins the countdown and gets ready too, which starts the match on both. Alice's
-// machine asks bob's for his badge and keeps the copy under his user id. The end script leaves
-// the short match for the menus on both at one frame ("matchend" "menu"); each then sees the
-// post-game form, saves the replay from it, opens the game history, whose leaderboard tab lists
-// both players with their ranks, and plays the saved replay from the replay tab, which checks
-// every recorded checksum. Each script's expectations hold the screens' calls to what the
-// players must see; the test reads how far each script came, the replays the two recorded (the
-// same players, frames and checksum stream, with the computer player's commands in it), the
-// playback's line, the badge's copy, and two pictures: bob's game list with alice's row and
-// alice's set-up form with its three filled slots. Each instance runs the front end drawn by
-// OpenGL through EGL, its frames paced by vertical sync, in a user folder of its own.
+// it by a double click (scripts/lobby_join.lua), which seats him in the other team. In the
+// set-up form both pick a hero; alice seats a computer player of difficulty 2 in slot 3 through
+// its row's menu, bob gets ready, alice begins the countdown and gets ready too, which starts
+// the match on both. Alice's machine asks bob's for his badge and keeps the copy under his user
+// id. The end script leaves the short match for the menus on both at one frame ("matchend"
+// "menu"); each then sees the post-game form, saves the replay from it, opens the game history,
+// whose leaderboard tab lists both players with their ranks, and plays the saved replay from
+// the replay tab, which checks every recorded checksum. Each script's expectations hold the
+// screens' calls to what the players must see; the test reads how far each script came, the
+// replays the two recorded (the same players, frames and checksum stream, with the computer
+// player's commands in it), the playback's line, the badge's copy, and two pictures: bob's game
+// list with alice's row and alice's set-up form with its three filled slots. Each instance runs
+// the front end drawn by OpenGL through EGL, its frames paced by vertical sync, in a user folder
+// of its own.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -73,7 +74,7 @@ bool Spawn(Instance& instance, const testsupport::OnlineServiceProcess& service,
         AFL2_PROGRAM,
         {"-dev", "-uiscript", instance.script, "-render", "gl", "-onlineservice",
          "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser", instance.name, "-exec",
-         "scripts/end_match.lua", "-matchseconds", "6", "-matchend", "menu", "-frontendframes",
+         "scripts/end_match.lua", "-matchseconds", "15", "-matchend", "menu", "-frontendframes",
          "0"},
         data, instance.user, instance.output, instance.pid);
 }
@@ -248,7 +249,7 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
     testsupport::TempFolder folder;
     const stdfs::path samples = AFL2_DATA_DIR;
     const stdfs::path data = folder.File("data");
-    ASSERT_TRUE(testsupport::MakeDataWithQuadMap(samples, data, AFL2_SCENARIOMAKE));
+    ASSERT_TRUE(testsupport::MakeDataWithQuadMap(samples, data, AFL2_SCENARIOMAKE, true));
     const std::string seed = folder.Write(
         "seed.txt", testsupport::ReadFile((samples / "online/seed.txt").string()) +
                         testsupport::ReadFile((samples / "online/lobby_scores.txt").string()));
@@ -334,6 +335,7 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
         ASSERT_EQ(replays[0].frames[frame], replays[1].frames[frame]) << "frame record " << frame;
     }
     EXPECT_EQ(streams[0], streams[1]);
+    // The third column counts the commands sent before each frame.
     uint32_t commands = 0;
     for (const std::string& line : streams[0])
     {
@@ -394,10 +396,10 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
     EXPECT_GT(CountColour(*list, {72, 150, 952, 214}, kRow), Area(*list, {72, 150, 952, 214}) / 2);
     // Alice's set-up form as bob was ready: the player list draws the map's four slot rows
     // (their name cells in the rows' colour, with a name or "Open" in white) and none after
-    // them; the first three are filled (alice, bob and the computer player: a race and hero in
-    // white in the hero cell), the fourth is open. Bob's and the computer player's ready boxes
-    // show the list's ready green; alice's (she gets ready in the countdown) and the open slot's
-    // show none.
+    // them. Three are filled, a race and hero in white in their hero cells: alice's, bob's in
+    // the other team (the third row) and the computer player's in slot 3 (the fourth); the
+    // second is open. Bob's and the computer player's ready boxes show the list's ready green;
+    // alice's (she gets ready in the countdown) and the open slot's show none.
     const std::optional<pm::PNGImage> setup = Picture(instances[0], "lobby_setup");
     ASSERT_TRUE(setup.has_value());
     constexpr uint32_t kSlot = 0x22324E;
@@ -409,9 +411,11 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
         const StageBox ready{520, top, 584, top + 44};
         EXPECT_EQ(CountColour(*setup, name, kSlot) > Area(*setup, name) / 2, row < 4) << row;
         EXPECT_EQ(CountColour(*setup, {32, top + 8, 376, top + 36}, kText) > 100, row < 4) << row;
-        EXPECT_EQ(CountColour(*setup, {400, top + 8, 504, top + 36}, kText) > 40, row < 3) << row;
+        EXPECT_EQ(CountColour(*setup, {400, top + 8, 504, top + 36}, kText) > 40,
+                  row == 0 || row == 2 || row == 3)
+            << row;
         EXPECT_EQ(CountColour(*setup, ready, kReady) > Area(*setup, ready) / 2,
-                  row == 1 || row == 2)
+                  row == 2 || row == 3)
             << row;
     }
 }
