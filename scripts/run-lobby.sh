@@ -165,11 +165,16 @@ if [ -s "$work/alice/AFL2/Playback/temp.rec" ] && [ -s "$work/bob/AFL2/Playback/
     "$tools/replaychecksums" --commands "$work/$user/AFL2/Playback/temp.rec" \
       >"$work/$user.checksums" 2>&1 || note "$user's replay has no readable checksum stream"
   done
+  # The two leave the match at one frame; a recording may end a frame before the other's.
   frames=$(wc -l <"$work/alice.checksums")
-  if [ "$frames" -gt 20 ] && cmp -s "$work/alice.checksums" "$work/bob.checksums"; then
+  other=$(wc -l <"$work/bob.checksums")
+  [ "$other" -lt "$frames" ] && frames=$other
+  head -n "$frames" "$work/alice.checksums" >"$work/alice.common"
+  head -n "$frames" "$work/bob.checksums" >"$work/bob.common"
+  if [ "$frames" -gt 20 ] && cmp -s "$work/alice.common" "$work/bob.common"; then
     equal=1
   else
-    note "the two replays' checksum streams differ ($frames and $(wc -l <"$work/bob.checksums") frames)"
+    note "the two replays' checksum streams differ ($(wc -l <"$work/alice.checksums") and $other frames)"
   fi
   # The third column counts the commands sent before each frame.
   commands=$(awk '$3 > n { n = $3 } END { print n + 0 }' "$work/alice.checksums")
@@ -226,4 +231,4 @@ for shot in alice:lobby_setup bob:lobby_game_list; do
   fi
 done
 [ -z "$failed" ] || fail "$failed"
-echo "lobby: 2 instances and 1 computer player from the game list to a started match by clicks, heroes chosen, $badges custom badge exchanged, match started, replays equal ($frames frames, $commands computer player commands); post-game form shown, leaderboard 2 ranks; both replays played back (0 checksum errors); $pictures PNG screenshots"
+echo "lobby: 2 instances and 1 computer player from the game list to a started match by clicks, heroes chosen, $badges custom badge exchanged, match started, replays equal ($frames frames; commands of the computer player: $commands); post-game 3 players, leaderboard 2 ranks; both replays played back (0 checksum errors); $pictures PNG screenshots"

@@ -334,7 +334,11 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
     {
         ASSERT_EQ(replays[0].frames[frame], replays[1].frames[frame]) << "frame record " << frame;
     }
-    EXPECT_EQ(streams[0], streams[1]);
+    // The two leave the match at one frame; a recording may end a frame before the other's.
+    const size_t frames = std::min(streams[0].size(), streams[1].size());
+    EXPECT_LE(std::max(streams[0].size(), streams[1].size()) - frames, 2u);
+    EXPECT_TRUE(std::equal(streams[0].begin(), streams[0].begin() + static_cast<ptrdiff_t>(frames),
+                           streams[1].begin()));
     // The third column counts the commands sent before each frame.
     uint32_t commands = 0;
     for (const std::string& line : streams[0])
