@@ -971,6 +971,18 @@ TEST_F(GameListTest, AnswersOpenTheSetupOrReportTheFailure)
         ASSERT_NE(transition, nullptr);
         EXPECT_EQ(transition->GetCurrentScreen(),
                   c.succeeded ? GameSetupForm::kFormId : GameListForm::kFormId);
+        // Leaving the lobby returns to this list, of its kind.
+        if (c.succeeded)
+        {
+            const auto* setup =
+                dynamic_cast<GameSetupForm*>(m_forms->FindForm(GameSetupForm::kFormId));
+            ASSERT_NE(setup, nullptr);
+            EXPECT_EQ(setup->GetReturnForm(), GameListForm::kFormId);
+            const auto* back =
+                dynamic_cast<const GameListForm::InitData*>(setup->GetReturnInitData());
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->listKind, 1);
+        }
         // A failed host has its own box; a failed join tells its failure under 550001.
         const std::vector<std::string> titles = BoxTitles();
         EXPECT_EQ(titles.back(), Text(c.succeeded || !c.host ? GameListForm::kJoiningTitle

@@ -808,8 +808,8 @@ void GameListForm::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
                      "INVALID_SF_MESSAGE_BOX_ID nothing to do");
             if (event.succeeded != 0)
             {
-                // Leaving the lobby returns to the main menu, as the list's back button does.
-                OpenGameSetupForm(false, false, kBackScreen, kBackMenuState);
+                // Leaving the lobby returns to this list.
+                OpenGameSetupForm(false, false, kFormId, 0);
             }
             else
             {
@@ -842,9 +842,10 @@ void GameListForm::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
         }
         else
         {
+            // Leaving the lobby returns to this list.
             auto* init = new GameSetupForm::InitData();
-            init->returnForm = kBackScreen;
-            init->returnData = kBackMenuState;
+            init->returnForm = kFormId;
+            init->returnInitData = std::make_unique<InitData>(m_listKind);
             TransitionToScreenWithCallback(kSetupScreen, init);
         }
     }
@@ -874,6 +875,10 @@ void GameListForm::OpenGameSetupForm(bool populateComputers, bool demo, const ch
     init->demo = demo ? 1 : 0;
     init->returnForm = returnForm != nullptr ? returnForm : "";
     init->returnData = returnData;
+    if (init->returnForm == kFormId)
+    {
+        init->returnInitData = std::make_unique<InitData>(m_listKind);
+    }
     Net::MatchInterface* match = Match();
     Net::MatchInfo info;
     if (match != nullptr && ModSetup::Instance() != nullptr && match->CopyMatchInfo(info) &&
