@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Check(knownPattern);
     bool knownBadge = chapter.badgePath == ArmyColours::kNoBadge;
-    for (const TeamColourManager::DefaultBadge& badge : manager.GetDefaultBadges())
+    for (const Badge& badge : manager.GetDefaultBadges())
     {
         knownBadge = knownBadge || badge.path == chapter.badgePath;
     }
