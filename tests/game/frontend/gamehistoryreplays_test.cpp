@@ -52,6 +52,8 @@ const ScenarioInfo kSix = Map("data:maps/pvp/six_wells", 6, u"Six Wells");
 const ScenarioInfo kEight = Map("data:maps/pvp/great_plain", 8, u"Great Plain");
 const ScenarioInfo kOdd = Map("data:maps/pvp/three_ways", 3, u"Three Ways");
 const ScenarioInfo kMelee = Map("data:maps/freeforall/melee", 6, u"Melee");
+const ScenarioInfo kPair = Map("data:maps/freeforall/pair", 2, u"Pair");
+const ScenarioInfo kFive = Map("data:maps/pvp/five_stones", 5, u"Five Stones");
 
 struct Player
 {
@@ -229,13 +231,19 @@ TEST(SavedReplayPaths, OnlyPlainNamesInThePlaybackFolder)
 
 TEST_F(ReplayPanelTest, TheTypeTextFollowsTheMap)
 {
+    // A free-for-all map whatever its player count; other counts than 2, 4, 6 and 8 none.
     const std::pair<const ScenarioInfo*, uint32_t> cases[] = {
-        {&kDuel, 559052},  {&kFour, 559053}, {&kSix, 559054},
-        {&kEight, 559055}, {&kOdd, 0},       {&kMelee, 555101},
+        {&kDuel, 559052}, {&kFour, 559053}, {&kSix, 559054},   {&kEight, 559055},
+        {&kOdd, 0},       {&kFive, 0},      {&kMelee, 555101}, {&kPair, 555101},
     };
     for (const auto& [map, text] : cases)
     {
-        EXPECT_EQ(Panel::GetReplayTypeTextId(*map), text) << map->GetPath();
+        ReplayListEntry replay;
+        replay.scenario = *map;
+        LocString label(u"stale");
+        Panel::GetGameTypeLabel(replay, label);
+        EXPECT_EQ(label.GetID(), text) << map->GetPath();
+        EXPECT_EQ(label.IsEmpty(), text == 0) << map->GetPath();
     }
     // A six-player map that is no free-for-all map: "3 vs 3" in the list.
     WriteReplay("six.rec", 0, kSix);
@@ -360,6 +368,89 @@ TEST_F(ReplayPanelTest, PlayingAsksTheApplicationOrShowsTheFailure)
     EXPECT_TRUE(std::filesystem::exists(good));
 }
 
+// The list's order compares the files' last write times, newest first; a file whose time
+// cannot be read (gone, or a path too long to be resolved as it is) counts as the oldest.
+TEST_F(ReplayPanelTest, NewerFirstOrdersByTheFilesTimes)
+{
+    WriteReplay("new.rec", 10);
+    WriteReplay("old.rec", 300);
+    WriteReplay("same.rec", 10);
+    const auto entry = [](const std::string& path)
+    {
+        ReplayListEntry replay;
+        replay.filePath = path;
+        return replay;
+    };
+    const std::string longPath = "playback:" + std::string(251, 'a') + ".rec";  // 264
+    const struct
+    {
+        const char* a;
+        std::string b;
+        bool aFirst;
+    } cases[] = {
+        {"playback:new.rec", "playback:old.rec", true},
+        {"playback:old.rec", "playback:new.rec", false},
+        {"playback:old.rec", "playback:gone.rec", true},
+        {"playback:gone.rec", "playback:old.rec", false},
+        {"playback:old.rec", longPath, true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Panel::NewerFirst(entry(c.a), entry(c.b)), c.aFirst) << c.a << " " << c.b;
+    }
+    // Equal times: neither comes first.
+    const auto equalNew = std::filesystem::last_write_time(m_folder.File("new.rec"));
+    std::filesystem::last_write_time(m_folder.File("same.rec"), equalNew);
+    EXPECT_FALSE(Panel::NewerFirst(entry("playback:new.rec"), entry("playback:same.rec")));
+    EXPECT_FALSE(Panel::NewerFirst(entry("playback:same.rec"), entry("playback:new.rec")));
+}
+
+// A double-click selects its row before the replay is checked: a file spoilt after the list
+// was read stays selected, plays nothing and shows the failure message.
+TEST_F(ReplayPanelTest, ADoubleClickSelectsEvenAReplayThatCannotPlay)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        WriteReplay("r" + std::to_string(i) + ".rec", 10 + 10 * i);
+    }
+    Panel panel(nullptr);
+    panel.Initialize({});
+    ASSERT_EQ(panel.GetReplays().size(), 4u);
+    Write("r3.rec", "spoilt", 40);
+    panel.OnEntryDoubleClick("3");
+    EXPECT_EQ(panel.GetSelectedReplay(), 3);
+    EXPECT_TRUE(services.played.empty());
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    boxes.DeleteAllMessageBoxes();
+    // A text that is no decimal number selects nothing.
+    for (const char* text : {"x", "", "0x1"})
+    {
+        panel.OnEntryDoubleClick(text);
+        EXPECT_EQ(panel.GetSelectedReplay(), 3) << text;
+    }
+    EXPECT_TRUE(services.played.empty());
+}
+
+TEST(ParseSlotIndexTest, ReadsOneIntegerInAnyCBase)
+{
+    const struct
+    {
+        const char* text;
+        bool read;
+        int32_t index;
+    } cases[] = {
+        {"12", true, 12},   {"010", true, 8},     {"0x1f", true, 31},         {" -3", true, -3},
+        {"2 ", true, 2},    {"", false, -1},      {"x", false, -1},           {"1x", false, -1},
+        {"099", false, -1}, {nullptr, false, -1}, {"99999999999", false, -1},
+    };
+    for (const auto& c : cases)
+    {
+        int32_t index = 77;
+        EXPECT_EQ(GameHistory::ParseSlotIndex(c.text, index), c.read) << (c.text ? c.text : "null");
+        EXPECT_EQ(index, c.index) << (c.text ? c.text : "null");
+    }
+}
+
 // Delete asks first; button 2 keeps the file, button 1 removes it, rebuilds the list and
 // clears the selection. A file gone meanwhile shows the failure and keeps both.
 TEST_F(ReplayPanelTest, DeletingAsksThenRemovesTheFileAndRebuildsTheList)
@@ -370,6 +461,9 @@ TEST_F(ReplayPanelTest, DeletingAsksThenRemovesTheFileAndRebuildsTheList)
     panel.Initialize({});
     panel.OnClickDeleteReplay("");
     EXPECT_FALSE(boxes.HasMessageBoxes());  // nothing selected
+    EXPECT_FALSE(panel.DeleteReplay(0));
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_FALSE(boxes.HasMessageBoxes());
 
     panel.OnEntryClick("0");
     panel.OnClickDeleteReplay("");

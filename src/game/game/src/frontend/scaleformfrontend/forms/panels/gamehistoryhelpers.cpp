@@ -49,8 +49,9 @@ bool ReadEntryIndex(const char* text, int32_t& out)
     return ReadInteger(text, 10, out);
 }
 
-bool ReadAnyBaseIndex(const char* text, int32_t& out)
+bool ParseSlotIndex(const char* text, int32_t& out)
 {
+    out = -1;
     return ReadInteger(text, 0, out);
 }
 

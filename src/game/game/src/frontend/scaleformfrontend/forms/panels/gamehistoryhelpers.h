@@ -14,8 +14,9 @@ namespace GameHistory
 {
 // One whole decimal number ("12", " -3"; nothing but blanks after it), within 32 bits.
 bool ReadEntryIndex(const char* text, int32_t& out);
-// One integer as C's "%i" reads it: "0x1f" hexadecimal, "017" octal, else decimal.
-bool ReadAnyBaseIndex(const char* text, int32_t& out);
+// One integer as C's "%i" reads it: "0x1f" hexadecimal, "017" octal, else decimal. `out` is
+// -1 unless the text is such a number.
+bool ParseSlotIndex(const char* text, int32_t& out);
 // The popup of a listed player, titled with his name: his profile item and, while the
 // account is connected, his statistics item on `owner` (the statistics page `context`, -1 the
 // default). False without the front end's popup menu.

@@ -8,6 +8,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/filepathhdraw.h"
 #include "engine/localizer/localizer.h"
+#include "engine/localizer/locstring.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
@@ -26,9 +27,16 @@ namespace
 constexpr int32_t kClickSound = 2;
 constexpr int32_t kJumpSound = 14;
 
-// The file's last write time in seconds; 0 when it cannot be had (such files sort last).
+constexpr size_t kMaxPathLength = 259;  // of the 260-character path buffer
+
+// The file's last write time in seconds; 0 when it cannot be had (such files sort last). A
+// longer path is not cut to fit, which would read the time of some other file.
 int64_t ReplayFileTime(const std::string& path)
 {
+    if (path.size() > kMaxPathLength)
+    {
+        return 0;
+    }
     std::string disk = path;
     int64_t seconds = 0;
     if (!fs::FilePath::ConvertFromAlias(disk) ||
@@ -82,42 +90,42 @@ void GameHistorySavedReplayPanel::Initialize(const ChildRequest& /*request*/)
 void GameHistorySavedReplayPanel::ListSavedReplays(std::vector<ReplayListEntry>& out)
 {
     BuildReplayList(out);
-    std::vector<std::pair<int64_t, size_t>> order;
-    order.reserve(out.size());
-    for (size_t i = 0; i < out.size(); ++i)
-    {
-        order.emplace_back(ReplayFileTime(out[i].filePath), i);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<ReplayListEntry> sorted;
-    sorted.reserve(out.size());
-    for (const auto& [time, index] : order)
-    {
-        sorted.push_back(std::move(out[index]));
-    }
-    out = std::move(sorted);
+    std::stable_sort(out.begin(), out.end(), &GameHistorySavedReplayPanel::NewerFirst);
 }
 
-uint32_t GameHistorySavedReplayPanel::GetReplayTypeTextId(const ScenarioInfo& scenario)
+bool GameHistorySavedReplayPanel::NewerFirst(const ReplayListEntry& a, const ReplayListEntry& b)
 {
-    if (IsFreeForAllMap(scenario))
+    return ReplayFileTime(b.filePath) < ReplayFileTime(a.filePath);
+}
+
+void GameHistorySavedReplayPanel::GetGameTypeLabel(const ReplayListEntry& replay, LocString& out)
+{
+    uint32_t id = 0;
+    if (IsFreeForAllMap(replay.scenario))
     {
-        return kTypeFreeForAll;
+        id = kTypeFreeForAll;
     }
-    switch (scenario.GetMaxPlayers())
+    else
     {
-        case 2:
-            return kTypeTwoPlayers;
-        case 4:
-            return kTypeFourPlayers;
-        case 6:
-            return kTypeSixPlayers;
-        case 8:
-            return kTypeEightPlayers;
-        default:
-            return 0;
+        switch (replay.scenario.GetMaxPlayers())
+        {
+            case 2:
+                id = kTypeTwoPlayers;
+                break;
+            case 4:
+                id = kTypeFourPlayers;
+                break;
+            case 6:
+                id = kTypeSixPlayers;
+                break;
+            case 8:
+                id = kTypeEightPlayers;
+                break;
+            default:
+                break;
+        }
     }
+    out = Localizer::GetString(id);  // id 0: the empty text
 }
 
 void GameHistorySavedReplayPanel::Receive_PopulateReplayList()
@@ -126,12 +134,13 @@ void GameHistorySavedReplayPanel::Receive_PopulateReplayList()
     // Three texts per replay; the texts live until the call is made.
     std::vector<std::u16string> texts;
     texts.reserve(3 * m_replays.size());
+    LocString label;
     for (const ReplayListEntry& replay : m_replays)
     {
         texts.push_back(replay.sessionName);
         texts.push_back(replay.dateText);
-        const uint32_t type = GetReplayTypeTextId(replay.scenario);
-        texts.push_back(type != 0 ? Localizer::GetString(type).GetText() : std::u16string());
+        GetGameTypeLabel(replay, label);
+        texts.push_back(label.GetText());
     }
     std::vector<GFxValue> args;
     args.reserve(texts.size());
@@ -328,20 +337,19 @@ void GameHistorySavedReplayPanel::OnDeleteAnswer(int32_t /*boxId*/, int32_t answ
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
-    DeleteSelectedReplay();
+    DeleteReplay(m_selectedReplay);
 }
 
-bool GameHistorySavedReplayPanel::DeleteSelectedReplay()
+bool GameHistorySavedReplayPanel::DeleteReplay(int32_t index)
 {
-    if (!IsValidIndex(m_selectedReplay))
+    if (m_selectedReplay == kNoSelection || !IsValidIndex(index))
     {
         return false;
     }
-    const std::string& path = m_replays[static_cast<size_t>(m_selectedReplay)].filePath;
+    const std::string& path = m_replays[static_cast<size_t>(index)].filePath;
     if (!IsSavedReplayPath(path) || !fs::FilePath::RemoveFile(path))
     {
-        dbTracef("GameHistorySavedReplayPanel::DeleteSelectedReplay - %s was not removed",
-                 path.c_str());
+        dbTracef("GameHistorySavedReplayPanel::DeleteReplay - %s was not removed", path.c_str());
         ShowFailureMessage();
         return false;
     }
@@ -369,7 +377,7 @@ void GameHistorySavedReplayPanel::OnClickPlayerName(const char* text)
         return;
     }
     int32_t position = 0;
-    if (!GameHistory::ReadAnyBaseIndex(text, position) || position < 0 ||
+    if (!GameHistory::ParseSlotIndex(text, position) || position < 0 ||
         static_cast<size_t>(position) >= m_shownPlayers.size() || !IsValidIndex(m_selectedReplay))
     {
         return;

@@ -20,7 +20,7 @@
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 
-class ScenarioInfo;
+class LocString;
 
 class GameHistorySavedReplayPanel : public BaseForm
 {
@@ -78,20 +78,28 @@ public:
     // ---- Operations
     // Rebuilds the list from the playback folder and sends it in one "Receive_PopulateReplayList".
     void Receive_PopulateReplayList();
-    // Plays the replay at `index`: nothing outside the list; a replay that checks out plays
-    // front-end sound 14 and asks the application to play it; otherwise the failure message.
-    // True when the application was asked.
+    // Plays the replay at `index` (the play action and the double-click): nothing outside the
+    // list, so nothing without a selection; a replay that checks out plays front-end sound 14
+    // and asks the application to play it; otherwise the failure message. True when the
+    // application was asked.
     bool PlayReplay(int32_t index);
-    // Removes the selected replay's file: the list is rebuilt and the selection cleared, or
-    // the failure message shows and both stay. False when nothing was removed.
-    bool DeleteSelectedReplay();
+    // Removes the file of the replay at `index` (the confirmed delete question passes the
+    // selection): nothing without a selection or outside the list. On success the list is
+    // rebuilt and the selection cleared; otherwise the failure message shows and both stay.
+    // False when nothing was removed.
+    bool DeleteReplay(int32_t index);
 
     // The saved replays of the playback folder (BuildReplayList: plain names only, without the
-    // recorder's temporary replay, readable headers only), newest file first, files of equal
+    // recorder's temporary replay, readable headers only), sorted by NewerFirst, files of equal
     // times in the listing's order.
     static void ListSavedReplays(std::vector<ReplayListEntry>& out);
-    // The string id of a replay's type text; 0 for no text.
-    static uint32_t GetReplayTypeTextId(const ScenarioInfo& scenario);
+    // The list's order: true when b's file was last written before a's, so the newest file
+    // comes first. A file whose time cannot be read (gone, or a path longer than 259
+    // characters) counts as the oldest.
+    static bool NewerFirst(const ReplayListEntry& a, const ReplayListEntry& b);
+    // The third text of a list row: 555101 on a free-for-all map, else by the map's player
+    // count (2, 4, 6 and 8 players: 559052 to 559055); empty for any other count.
+    static void GetGameTypeLabel(const ReplayListEntry& replay, LocString& out);
 
     // ---- State
     const std::vector<ReplayListEntry>& GetReplays() const { return m_replays; }
