@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,13 +14,18 @@
 #include "engine/debug/tracehandlers.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
+#include "game/game/src/app/monitors/invitationwatcher.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/app/monitors/timedboxmonitor.h"
 #include "game/game/src/app/monitors/transitionmonitor.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/core/advertisementevents.h"
+#include "shared/network/core/chatevents.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/party/partyevents.h"
 
 namespace
 {
@@ -78,6 +85,22 @@ public:
         settings.push_back(std::string(key) + "=" + std::to_string(value));
     }
     void SetVersionInfo(int32_t mode) override { versionModes.push_back(mode); }
+    void ShowSimpleMessageBoxText(uint32_t title, const LocString& text) override
+    {
+        boxes.push_back({title, text.GetID()});
+    }
+    bool GetCurrentScreen(std::string& out) override
+    {
+        out = currentScreen;
+        return hasTransitionForm;
+    }
+    void OpenScreenAsJoiner(const char* screen, const char* returnScreen) override
+    {
+        screens.push_back(std::string(screen) + " as joiner, back to " + returnScreen);
+    }
+    void RestoreFrontEndMovies() override { ++restores; }
+    bool IsJoinedScenarioKnown() override { return scenarioKnown; }
+    void DestroyCampaign() override { ++campaignsDestroyed; }
 
     int64_t now = 1000;
     bool mouseEnabled = true;
@@ -105,6 +128,11 @@ public:
     int32_t bastionDeactivations = 0;
     std::vector<std::string> settings;
     std::vector<int32_t> versionModes;
+    bool hasTransitionForm = true;
+    std::string currentScreen = "game_list_movie";
+    int32_t restores = 0;
+    bool scenarioKnown = true;
+    int32_t campaignsDestroyed = 0;
 };
 
 class MonitorTest : public ::testing::Test
@@ -693,3 +721,347 @@ TEST_F(MonitorTest, ASecondClickWhileAWaitBoxIsOpenIsIgnored)
     MessageBoxManager::SetFrontEnd(nullptr);
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The invitation watcher
+
+namespace
+{
+constexpr uint64_t kGroup = 0x1122334455ull;
+constexpr uint32_t kJoinFailureText = 550100;  // the text of join result 1; result n is n - 1 on
+
+std::unique_ptr<Net::Event> MatchJoin(uint64_t match, int32_t result, int32_t matchType)
+{
+    auto join = std::make_unique<Net::JoinEvent>();
+    join->advertisement.matchID = match;
+    join->advertisement.matchType = matchType;
+    join->SetResult(result);
+    return join;
+}
+
+std::unique_ptr<Net::Event> PartyJoin(uint64_t party, int32_t result, bool survival)
+{
+    Net::PartyAdvertisement advertisement;
+    advertisement.isBastion = survival;
+    return std::make_unique<Net::JoinPartyEvent>(party, result == 0, advertisement, result);
+}
+
+std::unique_ptr<Net::Event> ChannelJoin(uint64_t channel, int32_t result)
+{
+    return std::make_unique<Net::JoinChannelEvent>(channel, channel, 0, result);
+}
+
+std::unique_ptr<Net::Event> Cancelled(uint64_t group, int32_t type, int32_t first, int32_t second)
+{
+    Net::InvitationDetails details;
+    details.group = group;
+    details.type = type;
+    auto cancel = std::make_unique<Net::CancelInvitationEvent>(details, true);
+    cancel->counts[0] = first;
+    cancel->counts[1] = second;
+    cancel->counts[2] = 2;
+    return cancel;
+}
+}  // namespace
+
+TEST_F(MonitorTest, InvitationWatcherFollowsEachJoinAnswerToItsScreen)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t groupType;
+        std::function<std::unique_ptr<Net::Event>()> answer;
+        std::vector<std::string> screens;
+        std::vector<std::pair<uint32_t, uint32_t>> boxes;
+        const char* trace;
+        int32_t restores;
+        int32_t bastionDeactivations;
+    };
+    const std::string joiner = " as joiner, back to main_menu";
+    const std::vector<Case> cases = {
+        {"campaign match",
+         1,
+         [] { return MatchJoin(kGroup, 0, 0); },
+         {"campaign_save_game_selection_form"},
+         {},
+         "InvitationWatcher::OnAdvertisementEvent - AET_Join, go to "
+         "CampaignSaveGameSelectionForm.",
+         1,
+         0},
+        {"skirmish match",
+         1,
+         [] { return MatchJoin(kGroup, 0, 1); },
+         {"game_setup_movie" + joiner},
+         {},
+         "InvitationWatcher::OnAdvertisementEvent - AET_Join, go to GameSetupForm.",
+         1,
+         1},
+        {"survival match",
+         1,
+         [] { return MatchJoin(kGroup, 0, 2); },
+         {"bastion_matchmaking" + joiner},
+         {},
+         "InvitationWatcher::OnAdvertisementEvent - AET_Join, go to BastionMatchMakingForm.",
+         1,
+         0},
+        {"party",
+         2,
+         [] { return PartyJoin(kGroup, 0, false); },
+         {"matchmaking"},
+         {},
+         "InvitationWatcher::OnPartyEvent - PET_JoinParty, go to MatchMakingForm",
+         1,
+         2},
+        {"survival party",
+         2,
+         [] { return PartyJoin(kGroup, 0, true); },
+         {"bastion_matchmaking" + joiner},
+         {},
+         "InvitationWatcher::OnPartyEvent - PET_JoinParty, go to BastionMatchMakingForm",
+         1,
+         1},
+        {"channel",
+         4,
+         [] { return ChannelJoin(kGroup, 0); },
+         {},
+         {},
+         "InvitationWatcher::OnChatEvent - CET_JoinChannel : status[0]",
+         0,
+         0},
+        {"channel status 5",
+         4,
+         [] { return ChannelJoin(kGroup, 5); },
+         {},
+         {{550001, 557005}},
+         "InvitationWatcher::OnChatEvent - CET_JoinChannel : status[5]",
+         0,
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        m_services = FakeServices();
+        Traces();
+        bool joinStarted = false;
+        auto watcher = std::make_unique<InvitationWatcher>(kGroup, c.groupType,
+                                                           [&joinStarted] { joinStarted = true; });
+        EXPECT_EQ(watcher->Poll(1), MessageBoxStateMonitor::kKeepWaiting) << c.label;
+        EXPECT_TRUE(joinStarted) << c.label;
+        Net::ListenerRegistry::Dispatch(*c.answer());
+        if (m_services.readyCallback)
+        {
+            EXPECT_EQ(m_services.ratingsStored, 0) << c.label;
+            m_services.readyCallback(true);
+            EXPECT_EQ(m_services.ratingsStored, 1) << c.label;
+        }
+        EXPECT_TRUE(watcher->IsDone()) << c.label;
+        EXPECT_EQ(m_services.screens, c.screens) << c.label;
+        EXPECT_EQ(m_services.boxes, c.boxes) << c.label;
+        EXPECT_EQ(m_services.restores, c.restores) << c.label;
+        EXPECT_EQ(m_services.bastionDeactivations, c.bastionDeactivations) << c.label;
+        const std::vector<std::string> traces = Traces();
+        EXPECT_NE(std::find(traces.begin(), traces.end(), c.trace), traces.end()) << c.label;
+        EXPECT_EQ(watcher->Poll(1), MessageBoxStateMonitor::kClose) << c.label;
+        watcher.reset();
+        EXPECT_EQ(
+            Traces(),
+            std::vector<std::string>{"InvitationWatcher deleted. groupID[73588229205], groupType[" +
+                                     std::to_string(c.groupType) + "], m_done[1]"})
+            << c.label;
+    }
+}
+
+TEST_F(MonitorTest, InvitationWatcherFailuresReturnToTheMainMenuWithTheirBox)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t groupType;
+        std::function<std::unique_ptr<Net::Event>()> answer;
+        const char* currentScreen;  // null: no transition form
+        std::vector<std::string> screens;
+        std::vector<std::pair<uint32_t, uint32_t>> boxes;
+        int32_t disconnects;
+        int32_t campaignsDestroyed;
+    };
+    const std::vector<Case> cases = {
+        {"match join failed",
+         1,
+         [] { return MatchJoin(kGroup, 4, 1); },
+         "game_list_movie",
+         {"main_menu"},
+         {{550001, kJoinFailureText + 3}},
+         0,
+         1},
+        {"failed on the main menu",
+         1,
+         [] { return MatchJoin(kGroup, 4, 1); },
+         "main_menu",
+         {},
+         {{550001, kJoinFailureText + 3}},
+         0,
+         1},
+        {"failed without a transition form",
+         1,
+         [] { return MatchJoin(kGroup, 4, 1); },
+         nullptr,
+         {},
+         {{550001, kJoinFailureText + 3}},
+         0,
+         1},
+        {"unknown scenario",
+         1,
+         [] { return MatchJoin(kGroup, 0, 1); },
+         "game_list_movie",
+         {"main_menu"},
+         {{9119254, 9119255}},
+         1,
+         1},
+        {"party join failed",
+         2,
+         [] { return PartyJoin(kGroup, 4, false); },
+         "matchmaking",
+         {"main_menu"},
+         {{550001, kJoinFailureText + 3}},
+         0,
+         1},
+        {"cancelled, counts 1 and 2",
+         2,
+         [] { return Cancelled(kGroup, 2, 1, 2); },
+         "main_menu",
+         {},
+         {{559123, 1007}},
+         0,
+         1},
+        {"cancelled, counts 1 and 3",
+         1,
+         [] { return Cancelled(kGroup, 1, 1, 3); },
+         "main_menu",
+         {},
+         {{559123, 0}},
+         0,
+         1},
+        {"cancelled, counts far apart",
+         1,
+         [] { return Cancelled(kGroup, 1, INT32_MIN, INT32_MAX); },
+         "main_menu",
+         {},
+         {{559123, 0}},
+         0,
+         1},
+        {"reply failed",
+         2,
+         []
+         {
+             Net::InvitationDetails details;
+             details.group = kGroup;
+             details.type = 2;
+             return std::make_unique<Net::ReplyToInvitationEvent>(details, 1, false);
+         },
+         "main_menu",
+         {},
+         {},
+         0,
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        m_services = FakeServices();
+        m_services.scenarioKnown = std::string(c.label) != "unknown scenario";
+        m_services.hasTransitionForm = c.currentScreen != nullptr;
+        m_services.currentScreen = c.currentScreen != nullptr ? c.currentScreen : "";
+        Traces();
+        InvitationWatcher watcher(kGroup, c.groupType);
+        Net::ListenerRegistry::Dispatch(*c.answer());
+        EXPECT_TRUE(watcher.IsDone()) << c.label;
+        EXPECT_EQ(m_services.screens, c.screens) << c.label;
+        EXPECT_EQ(m_services.boxes, c.boxes) << c.label;
+        EXPECT_EQ(m_services.disconnects, c.disconnects) << c.label;
+        EXPECT_EQ(m_services.campaignsDestroyed, c.campaignsDestroyed) << c.label;
+        const std::vector<std::string> traces = Traces();
+        const bool onMenu =
+            c.currentScreen != nullptr && std::string(c.currentScreen) == "main_menu";
+        EXPECT_EQ(std::count(traces.begin(), traces.end(),
+                             "OnJoiningFailed() already on the main menu form, no need to "
+                             "transition."),
+                  onMenu && c.campaignsDestroyed > 0 ? 1 : 0)
+            << c.label;
+        EXPECT_EQ(watcher.Poll(1), MessageBoxStateMonitor::kClose) << c.label;
+    }
+}
+
+TEST_F(MonitorTest, InvitationWatcherIgnoresAnswersThatAreNotItsOwn)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t groupType;
+        std::function<std::unique_ptr<Net::Event>()> event;
+    };
+    const std::vector<Case> cases = {
+        {"another match", 1, [] { return MatchJoin(kGroup + 1, 4, 1); }},
+        {"a match answer to a party watcher", 2, [] { return MatchJoin(kGroup, 4, 1); }},
+        {"a host answer", 1, [] { return std::make_unique<Net::AdvertisementEvent>(1, 0); }},
+        {"match join in progress", 1, [] { return MatchJoin(kGroup, 6, 1); }},
+        {"another party", 2, [] { return PartyJoin(kGroup + 1, 4, false); }},
+        {"party join in progress", 2, [] { return PartyJoin(kGroup, 6, false); }},
+        {"a party answer to a match watcher", 1, [] { return PartyJoin(kGroup, 4, false); }},
+        {"another party event", 2,
+         [] { return std::make_unique<Net::StartJoiningPartyEvent>(kGroup); }},
+        {"another channel", 4, [] { return ChannelJoin(kGroup + 1, 5); }},
+        {"a channel answer to a party watcher", 2, [] { return ChannelJoin(kGroup, 5); }},
+        {"a cancellation of another group", 1, [] { return Cancelled(kGroup + 1, 1, 0, 0); }},
+        {"a cancellation of another type", 1, [] { return Cancelled(kGroup, 2, 0, 0); }},
+        {"a reply that went out", 2,
+         []
+         {
+             Net::InvitationDetails details;
+             details.group = kGroup;
+             details.type = 2;
+             return std::make_unique<Net::ReplyToInvitationEvent>(details, 1, true);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        m_services = FakeServices();
+        InvitationWatcher watcher(kGroup, c.groupType);
+        Net::ListenerRegistry::Dispatch(*c.event());
+        EXPECT_FALSE(watcher.IsDone()) << c.label;
+        EXPECT_EQ(watcher.Poll(1), MessageBoxStateMonitor::kKeepWaiting) << c.label;
+        EXPECT_TRUE(m_services.screens.empty()) << c.label;
+        EXPECT_TRUE(m_services.boxes.empty()) << c.label;
+        EXPECT_EQ(m_services.campaignsDestroyed, 0) << c.label;
+    }
+}
+
+TEST_F(MonitorTest, InvitationWatcherGivesUpAJoinThatDoesNotAnswerInTime)
+{
+    for (const bool onMenu : {false, true})
+    {
+        m_services = FakeServices();
+        m_services.currentScreen = onMenu ? "main_menu" : "game_list_movie";
+        int joins = 0;
+        InvitationWatcher watcher(kGroup, 1, [&joins] { ++joins; });
+        m_services.now += 5000;  // the limit counts from the join's start
+        EXPECT_EQ(watcher.Poll(1), MessageBoxStateMonitor::kKeepWaiting);
+        m_services.now += InvitationWatcher::kJoinTimeoutMs;
+        EXPECT_EQ(watcher.Poll(1), MessageBoxStateMonitor::kKeepWaiting) << onMenu;
+        EXPECT_TRUE(m_services.boxes.empty()) << onMenu;
+        Traces();
+        m_services.now += 1;
+        EXPECT_EQ(watcher.Poll(1), MessageBoxStateMonitor::kClose) << onMenu;
+        EXPECT_EQ(joins, 1);
+        EXPECT_EQ(m_services.screens,
+                  onMenu ? std::vector<std::string>{} : std::vector<std::string>{"main_menu"})
+            << onMenu;
+        EXPECT_EQ(m_services.boxes,
+                  (std::vector<std::pair<uint32_t, uint32_t>>{{550001, kJoinFailureText + 2}}))
+            << onMenu;
+        EXPECT_EQ(m_services.campaignsDestroyed, 1) << onMenu;
+        EXPECT_EQ(m_services.bastionDeactivations, 1) << onMenu;
+        EXPECT_EQ(Traces().front(),
+                  "InvitationWatcher::Poll - no join answer in time, go to MainMenuForm.");
+        // A late answer changes nothing more.
+        Net::ListenerRegistry::Dispatch(*MatchJoin(kGroup, 0, 1));
+        EXPECT_EQ(m_services.boxes.size(), 1u) << onMenu;
+    }
+}

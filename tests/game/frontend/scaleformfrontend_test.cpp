@@ -562,7 +562,8 @@ TEST_F(FlashFrontEndTest, AnAcceptedInvitationShowsTheJoiningBoxThatHandsTheJoin
         if (c.joins == 1)
         {
             EXPECT_EQ(services.joins[0], std::make_tuple(uint64_t{42}, c.kind, true)) << c.label;
-            EXPECT_EQ(boxes->GetBoxCount(), 0u) << c.label;  // closed once handed over
+            // It stays up, waiting for the join's answer.
+            EXPECT_EQ(boxes->GetBoxCount(), 1u) << c.label;
         }
         EXPECT_FALSE(frontEnd.GetPendingJoin().IsSet()) << c.label;
         frontEnd.Shutdown(FESHUTDOWN_Quit);

@@ -42,6 +42,9 @@ public:
         : InvitationEvent(kType, cancelled, invitation)
     {
     }
+
+    // For the player told why a followed invitation ended: two counts and a third value.
+    int32_t counts[3] = {0, 0, 0};
 };
 
 // Type 2: the answer to an invitation; `answer` 0 refuses.

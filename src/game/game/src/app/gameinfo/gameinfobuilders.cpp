@@ -387,6 +387,12 @@ bool ValidateSlotRaceAndHero(const Net::MatchSlotInfo& slot, const SlotMetaData&
     return true;
 }
 
+bool IsMatchScenarioKnown(const Net::MatchInfo& info)
+{
+    return FindMatchScenario(info.mapName, GetMatchLayout(info))
+        .IsDifferentScenario(ScenarioInfo());
+}
+
 bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall)
 {
     const ModSetup* setup = ModSetup::Instance();

@@ -44,6 +44,10 @@ bool IsFreeForAllMatch(const Net::MatchInfo& info);
 // unknown map, a refused slot record or a description that does not validate.
 bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall);
 
+// Whether the world manager knows the scenario of the match's map (in the list of the match's
+// layout); false without a world manager.
+bool IsMatchScenarioKnown(const Net::MatchInfo& info);
+
 // The co-operative campaign mission: the members of the match on team 0, the rest of the
 // scenario's slots computer players of the host on team 1.
 bool BuildCoopCampaignGameInfo(GameInfo& gameInfo);

@@ -9,21 +9,35 @@
 #include "engine/util/configfile.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
 MonitorServicesImpl g_impl;
 MonitorServices* g_installed = nullptr;
+
+// The loaded movie of a panel slot, or null.
+SFMovie* PanelMovie(int32_t slot)
+{
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(slot);
+    return movies != nullptr && id != PanelMovieIDs::kNoMovie ? movies->FindMovie(id) : nullptr;
+}
 }  // namespace
 
 MonitorServices& MonitorServices::Instance()
@@ -53,6 +67,57 @@ bool MonitorServices::StartPlayback(const std::string& path)
 {
     GameApp* app = GameApp::Instance();
     return app != nullptr && app->StartPlayback(path);
+}
+
+void MonitorServices::ShowSimpleMessageBoxText(uint32_t title, const LocString& text)
+{
+    dbTracef("FE -- Message box %u: %u", title, text.GetID());
+    if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
+    {
+        boxes->CreateSimpleMessageBox(Localizer::GetString(title), text, 3, 0);
+    }
+}
+
+bool MonitorServices::GetCurrentScreen(std::string& out)
+{
+    return GetTransitionCurrentScreen(out);
+}
+
+void MonitorServices::OpenScreenAsJoiner(const char* screen, const char* returnScreen)
+{
+    // A joiner's set-up: no computer players filled in, leaving returns to `returnScreen`.
+    auto* init = new GameSetupForm::InitData();
+    init->returnForm = returnScreen;
+    TransitionToScreenWithCallback(screen, init);
+}
+
+void MonitorServices::RestoreFrontEndMovies()
+{
+    if (SFMovie* painter = PanelMovie(PanelMovieIDs::kArmyPainter);
+        painter != nullptr && painter->IsVisible())
+    {
+        painter->SetVisible(false);
+    }
+    if (SFMovie* forms = PanelMovie(PanelMovieIDs::kFormManager))
+    {
+        forms->SetVisible(true);
+    }
+}
+
+bool MonitorServices::IsJoinedScenarioKnown()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    Net::MatchInfo info;
+    return match != nullptr && match->CopyMatchInfo(info) && IsMatchScenarioKnown(info);
+}
+
+void MonitorServices::DestroyCampaign()
+{
+    if (CampaignManager::Exists())
+    {
+        CampaignManager::Destroy();
+    }
 }
 
 void MonitorServicesImpl::PlayFrontEndSound(int32_t index)
@@ -89,18 +154,12 @@ bool MonitorServicesImpl::ShowArmyPainter()
 {
     // The painter takes the place of the form manager's movie (the menu and its background)
     // until its accept or cancel brings that back.
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const auto panel = [movies](int32_t slot)
-    {
-        const int32_t id = GetPanelMovieID(slot);
-        return movies != nullptr && id != PanelMovieIDs::kNoMovie ? movies->FindMovie(id) : nullptr;
-    };
-    SFMovie* painter = panel(PanelMovieIDs::kArmyPainter);
+    SFMovie* painter = PanelMovie(PanelMovieIDs::kArmyPainter);
     if (painter == nullptr)
     {
         return false;
     }
-    if (SFMovie* forms = panel(PanelMovieIDs::kFormManager))
+    if (SFMovie* forms = PanelMovie(PanelMovieIDs::kFormManager))
     {
         forms->SetVisible(false);
     }

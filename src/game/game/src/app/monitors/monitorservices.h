@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/localizer/locstring.h"
+
 // The data a screen is opened with (`TransitionToScreenWithCallback`): list type for
 // "game_list_movie" (0 public, 1 local network); none for the other screens.
 struct ScreenInitData
@@ -51,6 +53,16 @@ public:
     virtual bool ShowArmyPainter() = 0;
     // A box of one button on the front end's message-box manager.
     virtual void ShowSimpleMessageBox(uint32_t title, uint32_t text) = 0;
+    // The same box with a text made for it (a formatted or chosen string).
+    virtual void ShowSimpleMessageBoxText(uint32_t title, const LocString& text);
+    // The screen the "transition_movie" form shows; false without the form.
+    virtual bool GetCurrentScreen(std::string& out);
+    // Opens `screen` ("game_setup_movie", "bastion_matchmaking") as a joiner of the match,
+    // leaving it back to `returnScreen`.
+    virtual void OpenScreenAsJoiner(const char* screen, const char* returnScreen);
+    // Readies the front end for a new screen: the army painter's movie hidden, the form
+    // manager's movie (the menus) shown.
+    virtual void RestoreFrontEndMovies();
     // Sets button 1 or 2 of a box of the front end's (`inGame` false) or the in-game
     // message-box manager.
     virtual void SetMessageBoxButtonText(bool inGame, int32_t boxId, int32_t button,
@@ -67,6 +79,9 @@ public:
     virtual bool IsMatchDisconnectPending() = 0;
     virtual bool IsMatchConnected() = 0;
     virtual void StartMatchDisconnect() = 0;
+    // Whether the world manager knows the scenario of the joined match's information; false
+    // without a match.
+    virtual bool IsJoinedScenarioKnown();
     bool IsMatchServiceIdle()
     {
         return !IsMatchJoinOrHostPending() && !IsMatchDisconnectPending() && !IsMatchConnected();
@@ -98,6 +113,8 @@ public:
     // loaded).
     virtual void RequestBastionReadyCallback(std::function<void(bool loaded)> callback) = 0;
     virtual void DeactivateBastion() = 0;
+    // `CampaignManager::Destroy`, when a campaign is loaded.
+    virtual void DestroyCampaign();
 
     // The user's local settings ("Settings/Local.ini", unnamed section).
     virtual void SetLocalSetting(const char* key, int32_t value) = 0;

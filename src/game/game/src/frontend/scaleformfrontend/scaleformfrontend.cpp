@@ -21,6 +21,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/initlist/loadthread.h"
+#include "game/game/src/app/monitors/invitationwatcher.h"
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/bridgecursor.h"
@@ -158,38 +159,6 @@ void LeaveCampaign(bool resetSetup)
     }
 }
 
-// Watches the "joining" box of an accepted invitation: hands the join to the invitation
-// service at its first poll, then closes the box.
-class InvitationWatcher : public MessageBoxStateMonitor
-{
-public:
-    using Join = ScaleformFrontEnd::JoinGroupDelegate;
-
-    InvitationWatcher(Join join, uint64_t groupId, int32_t groupType)
-        : m_join(join), m_groupId(groupId), m_groupType(groupType)
-    {
-    }
-
-    int32_t Poll(int32_t) override
-    {
-        if (m_joined)
-        {
-            return kClose;
-        }
-        m_joined = true;
-        if (m_join)
-        {
-            m_join(m_groupId, m_groupType, true);
-        }
-        return kKeepWaiting;
-    }
-
-private:
-    Join m_join;
-    uint64_t m_groupId;
-    int32_t m_groupType;
-    bool m_joined = false;
-};
 // The console's TransitionToScreen("news"): the transition a screen's button would start.
 void LuaTransitionToScreen(const char* screen)
 {
@@ -994,9 +963,17 @@ void ScaleformFrontEnd::OnInvitationEvent(const Net::InvitationEvent& event)
                  static_cast<unsigned long long>(reply->groupId), groupType);
         if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
         {
-            boxes->CreateMessageBox(
-                Localizer::GetString(kJoiningTitle), Localizer::GetString(kJoiningText), 0, 0, {},
-                std::make_unique<InvitationWatcher>(m_joinGroup, reply->groupId, groupType));
+            boxes->CreateMessageBox(Localizer::GetString(InvitationWatcher::kWaitTitle),
+                                    Localizer::GetString(InvitationWatcher::kWaitText), 0, 0, {},
+                                    std::make_unique<InvitationWatcher>(
+                                        reply->groupId, groupType,
+                                        [join = m_joinGroup, group = reply->groupId, groupType]
+                                        {
+                                            if (join)
+                                            {
+                                                join(group, groupType, true);
+                                            }
+                                        }));
         }
         else if (m_joinGroup)
         {

@@ -82,8 +82,6 @@ public:
     static constexpr uint32_t kOfflineJoinTitle = 9109801;
     static constexpr uint32_t kOfflineJoinText = 9109802;
     static constexpr uint32_t kSteamErrorTitle = 9110549;
-    static constexpr uint32_t kJoiningTitle = 9098819;
-    static constexpr uint32_t kJoiningText = 9098820;
     static constexpr uint32_t kInvitationFailedTitle = 559123;
     static constexpr uint32_t kInvitationFailedText = 1007;
     static constexpr uint32_t kInvitationFailedCountsText = 555048;

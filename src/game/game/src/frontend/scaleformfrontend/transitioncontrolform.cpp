@@ -431,3 +431,14 @@ bool IsInScreenTransition()
     const TransitionControlForm* form = FindTransitionForm();
     return form != nullptr && form->IsInTransition();
 }
+
+bool GetTransitionCurrentScreen(std::string& out)
+{
+    const TransitionControlForm* form = FindTransitionForm();
+    if (form == nullptr)
+    {
+        return false;
+    }
+    out = form->GetCurrentScreen();
+    return true;
+}

@@ -128,3 +128,5 @@ void TransitionToScreen(const char* screen);
 void TransitionBackToScreen(const char* screen, BaseForm::InitInfoData* data);
 // Whether the transition form runs a transition; false without one.
 bool IsInScreenTransition();
+// The screen the transition form shows; false (`out` untouched) without the form.
+bool GetTransitionCurrentScreen(std::string& out);
