@@ -31,13 +31,15 @@ public:
     void OnUpdate(float seconds) override;
 
     // Binds the events, creates the movie's panel, sends the target texts and empties it.
-    void Setup(int32_t panelType, int32_t partyMode, bool create, bool teamFlag);
+    void Setup(int32_t panelType, int32_t partyMode, bool create, bool observersRestricted);
     // Sends the current target and the target texts again.
     void Refresh();
 
     bool Invoke(const char* name, GFxValue* result, const GFxValue* args, uint32_t count) override;
     void BindEvent(const char* name, BaseForm::EventDelegate handler) override;
     bool IsActive() const override;
+    // "Receive_SetVisible" with the flag.
+    void Clear(bool flag) override;
 
     int32_t GetMode() const { return m_mode; }
     void SetRefreshWanted(bool wanted) { m_refreshWanted = wanted; }
