@@ -12,6 +12,8 @@
 #include "engine/platform/time.h"
 #include "formtestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "matchmakingtestsupport.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
@@ -419,5 +421,23 @@ TEST_F(ChatPanelTest, PlayerChangesShowTheMatchPanelAfresh)
     const auto* focus = m_movie.Recording().LastInvokeArgs("_root.chat.Receive_SetFocus");
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(focus->empty());
+}
+
+// The description holds the panel's input line and buttons, answers its calls and raises its
+// events.
+TEST(ChatPanelMovie, ItsDescriptionKeepsThePanelsContract)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/chat_panel.uid", movie, error))
+        << error;
+    UIContract contract;
+    contract.widgetPaths = {"/chat_mc/messages_mc", "/chat_mc/input_mc/input_txt",
+                            "/chat_mc/send_btn", "/chat_mc/send_to_all_btn",
+                            "/chat_mc/send_to_team_btn"};
+    contract.calls.assign(std::begin(ChatPanel::kMovieCalls), std::end(ChatPanel::kMovieCalls));
+    contract.events.assign(std::begin(ChatPanel::kMovieEvents), std::end(ChatPanel::kMovieEvents));
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 }  // namespace

@@ -13,6 +13,13 @@ class ChatPanel : public BaseForm, public BaseChatPanel
 {
 public:
     static constexpr const char* kFormId = "chat_panel";
+    // The movie's functions and events the panel uses.
+    static constexpr const char* kMovieCalls[] = {
+        "Receive_CreatePanel",        "Receive_SetSendToButtonsText",
+        "Receive_SetSendToSelection", "Receive_AddMessage",
+        "Receive_GetInputText",       "Receive_SetInputText",
+        "Receive_SetVisible",         "Receive_SetFocus"};
+    static constexpr const char* kMovieEvents[] = {"OnClickSendText", "OnSelectSendTo"};
 
     // What the opening form hands over.
     class InitData : public BaseForm::InitInfoData
