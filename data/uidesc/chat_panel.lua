@@ -34,8 +34,7 @@ panel = {
   widgets = widgets,
   calls = {
     "Receive_CreatePanel", "Receive_SetSendToButtonsText", "Receive_SetSendToSelection",
-    "Receive_AddMessage", "Receive_GetInputText", "Receive_SetInputText", "Receive_SetVisible",
-    "Receive_SetFocus",
+    "Receive_AddMessage", "Receive_GetInputText", "Receive_SetInputText", "Receive_SetFocus",
   },
   events = { "OnClickSendText", "OnSelectSendTo" },
   functions = {

@@ -392,35 +392,50 @@ TEST_F(ChatPanelTest, MessageKindsFormatHeaderAndBody)
     EXPECT_EQ((*kind)[2].GetNumber(), 9);
 }
 
-// The set-up shows the panel; in match mode a player joining or leaving shows it afresh,
-// other match events and a party panel do not.
-TEST_F(ChatPanelTest, PlayerChangesShowTheMatchPanelAfresh)
+// In match mode a player joining or leaving shows a hidden panel again; other match events
+// and a party panel leave it hidden. With the focus-on-show flag an active panel's input line
+// takes the focus when it is set up.
+TEST_F(ChatPanelTest, PlayerChangesShowTheMatchPanelAgain)
 {
     const struct
     {
         int32_t mode;
         int32_t event;
-        size_t shown;
-    } cases[] = {{2, Net::kMatchEventAddPlayer, 1},
-                 {3, Net::kMatchEventRemovePlayer, 1},
-                 {2, Net::kMatchEventHostMigration, 0},
-                 {2, Net::kMatchEventMatchInfoUpdated, 0},
-                 {0, Net::kMatchEventAddPlayer, 0}};
+        bool shown;
+    } cases[] = {{2, Net::kMatchEventAddPlayer, true},
+                 {3, Net::kMatchEventRemovePlayer, true},
+                 {2, Net::kMatchEventHostMigration, false},
+                 {2, Net::kMatchEventMatchInfoUpdated, false},
+                 {0, Net::kMatchEventAddPlayer, false}};
     for (const auto& c : cases)
     {
         Open(c.mode);
-        const auto* shown = m_movie.Recording().LastInvokeArgs("_root.chat.Receive_SetVisible");
-        ASSERT_NE(shown, nullptr);
-        EXPECT_TRUE((*shown)[0].GetBool());
-        m_movie.Recording().Journal().Clear();
+        m_form->SetClipVisible(false);
         Net::ListenerRegistry::Dispatch(Net::MatchEvent(c.event, 1));
-        EXPECT_EQ(m_movie.Recording().InvokeCount("_root.chat.Receive_SetVisible"), c.shown)
-            << c.mode << " event " << c.event;
+        EXPECT_EQ(m_form->IsClipVisible(), c.shown) << c.mode << " event " << c.event;
     }
-    m_form->SetFocus();
-    const auto* focus = m_movie.Recording().LastInvokeArgs("_root.chat.Receive_SetFocus");
-    ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(focus->empty());
+
+    const struct
+    {
+        bool focus;
+        bool movieVisible;
+        size_t focused;
+    } focusCases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    for (const auto& c : focusCases)
+    {
+        m_movie.movie.SetVisibleQuiet(c.movieVisible);
+        m_movie.Recording().Journal().Clear();
+        m_form->SetFocusOnShow(c.focus);
+        BaseForm::ChildRequest request;
+        request.initData = std::make_shared<ChatPanel::InitData>(2);
+        m_form->Initialize(request);
+        EXPECT_EQ(m_movie.Recording().InvokeCount("_root.chat.Receive_SetFocus"), c.focused)
+            << c.focus << c.movieVisible;
+        if (c.focused > 0)
+        {
+            EXPECT_TRUE(m_movie.Recording().LastInvokeArgs("_root.chat.Receive_SetFocus")->empty());
+        }
+    }
 }
 
 // The description holds the panel's input line and buttons, answers its calls and raises its

@@ -110,7 +110,8 @@ void BaseChatPanel::OnPartyEvent(const Net::PartyEvent& event)
     }
     const auto* line = Net::EventAs<Net::ReceivedPartyTextEvent>(event);
     Net::ProfileInfo own;
-    if (line == nullptr || (GetOwnProfile(own) && own.userID == line->senderID))
+    if (line == nullptr || (GetOwnProfile(own) && own.userID == line->senderID) ||
+        IsPartyChatMuted(line->senderID))
     {
         return;
     }

@@ -85,8 +85,9 @@ public:
     // when the user, his slot or the slot list cannot be read.
     static void SendMatchChat(int32_t target, const std::u16string& text, int32_t muteOption,
                               bool observersRestricted);
-    // Whether the voice service mutes the party member `memberID` (mute states 1 to 3); false
-    // for the local user and when the member or the local user is not in the party.
+    // Whether the voice service mutes the party member `memberID` (mute states 1 to 3): his
+    // party lines are neither sent to him nor shown. False for the local user and when the
+    // member or the local user is not in the party.
     static bool IsPartyChatMuted(uint64_t memberID);
 
     int32_t GetSendTarget() const { return m_sendTarget; }

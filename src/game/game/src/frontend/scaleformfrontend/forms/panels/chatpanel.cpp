@@ -32,6 +32,10 @@ void ChatPanel::Initialize(const ChildRequest& request)
         default:
             break;
     }
+    if (m_focusOnShow && IsActive())
+    {
+        SetFocus();
+    }
 }
 
 void ChatPanel::Setup(int32_t panelType, int32_t partyMode, bool create, bool observersRestricted)
@@ -100,6 +104,5 @@ bool ChatPanel::IsActive() const
 
 void ChatPanel::Clear(bool flag)
 {
-    const GFxValue args[] = {GFxValue::MakeBool(flag)};
-    Invoke("Receive_SetVisible", nullptr, args, 1);
+    SetClipVisible(flag);
 }

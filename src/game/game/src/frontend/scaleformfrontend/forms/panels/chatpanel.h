@@ -15,10 +15,9 @@ public:
     static constexpr const char* kFormId = "chat_panel";
     // The movie's functions and events the panel uses.
     static constexpr const char* kMovieCalls[] = {
-        "Receive_CreatePanel",        "Receive_SetSendToButtonsText",
-        "Receive_SetSendToSelection", "Receive_AddMessage",
-        "Receive_GetInputText",       "Receive_SetInputText",
-        "Receive_SetVisible",         "Receive_SetFocus"};
+        "Receive_CreatePanel", "Receive_SetSendToButtonsText", "Receive_SetSendToSelection",
+        "Receive_AddMessage",  "Receive_GetInputText",         "Receive_SetInputText",
+        "Receive_SetFocus"};
     static constexpr const char* kMovieEvents[] = {"OnClickSendText", "OnSelectSendTo"};
 
     // What the opening form hands over.
@@ -32,7 +31,8 @@ public:
     explicit ChatPanel(SFMovie* movie);
     ~ChatPanel() override;
 
-    // Takes the mode of the request's data (none: mode 0) and sets the panel up for it.
+    // Takes the mode of the request's data (none: mode 0) and sets the panel up for it; with
+    // the focus-on-show flag set and the panel active, the input line takes the focus.
     void Initialize(const ChildRequest& request) override;
     // Refreshes the panel while active when a refresh is wanted.
     void OnUpdate(float seconds) override;
@@ -45,11 +45,12 @@ public:
     bool Invoke(const char* name, GFxValue* result, const GFxValue* args, uint32_t count) override;
     void BindEvent(const char* name, BaseForm::EventDelegate handler) override;
     bool IsActive() const override;
-    // "Receive_SetVisible" with the flag.
+    // Shows or hides the form's clip.
     void Clear(bool flag) override;
 
     int32_t GetMode() const { return m_mode; }
     void SetRefreshWanted(bool wanted) { m_refreshWanted = wanted; }
+    void SetFocusOnShow(bool focus) { m_focusOnShow = focus; }
 
 private:
     // The events, refused while a front-end message box is open.
@@ -58,4 +59,5 @@ private:
 
     int32_t m_mode = 0;
     bool m_refreshWanted = false;
+    bool m_focusOnShow = false;
 };
