@@ -368,6 +368,15 @@ TEST_F(ChatPanelTest, PartyMuteFollowsTheVoiceService)
         EXPECT_EQ(BaseChatPanel::IsPartyChatMuted(c.member), c.muted)
             << c.member << " state " << c.state;
     }
+    // A muted member's party lines are not shown.
+    Open(0);
+    for (const int32_t state : {1, 0})
+    {
+        m_network.voice.states = {{7, state}};
+        Net::ListenerRegistry::Dispatch(Net::ReceivedPartyTextEvent(kParty, 7, u"Bo", u"hey"));
+    }
+    EXPECT_EQ(Lines(), std::vector<std::u16string>{u"Bo:|hey"});
+
     // The local user outside the party mutes nobody.
     party.info.stations.erase(party.info.stations.begin());
     m_network.voice.states = {{7, 1}};
