@@ -337,6 +337,7 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/chat_panel_mp.lua", "data/GameAssets/Data/UI/movies/hud/chat_panel_mp.uid"},
         {"data/uidesc/chat_channels_panel.lua",
          "data/GameAssets/Data/UI/movies/front_end/chat_channels_panel.uid"},
+        {"data/uidesc/chat_panel.lua", "data/GameAssets/Data/UI/movies/front_end/chat_panel.uid"},
         {"data/uidesc/game_options_panel.lua",
          "data/GameAssets/Data/UI/movies/front_end/game_options_panel.uid"},
         {"data/uidesc/map_preferences.lua",

@@ -55,12 +55,19 @@ public:
     {
         channelLines.emplace_back(channelID, text);
     }
-    void SendMatchChatToPlayer(uint64_t, uint8_t, const std::u16string&) override {}
+    void SendMatchChatToPlayer(uint64_t userID, uint8_t flag, const std::u16string& text) override
+    {
+        matchMemberLines.push_back({userID, flag, text});
+    }
     void SendMatchChatToAll(uint8_t flag, const std::u16string& text) override
     {
         matchLines.emplace_back(flag, text);
     }
-    void SendPartyChatToPlayer(uint64_t, uint64_t, const std::u16string&) override {}
+    void SendPartyChatToPlayer(uint64_t partyID, uint64_t userID,
+                               const std::u16string& text) override
+    {
+        partyMemberLines.push_back({partyID, userID, text});
+    }
     void SendWhisperByName(const std::u16string&, const std::u16string&) override {}
     void SendWhisperByID(uint64_t, const std::u16string&) override {}
     void SetFilterEnabled(bool enabled) override { filter = enabled; }
@@ -106,6 +113,16 @@ public:
     std::vector<uint64_t> leaves;
     std::vector<std::pair<uint64_t, std::u16string>> channelLines;
     std::vector<std::pair<uint8_t, std::u16string>> matchLines;
+    // One line to one member: the match member's id and kind, or the party and member ids.
+    struct MemberLine
+    {
+        uint64_t first;
+        uint64_t second;
+        std::u16string text;
+        bool operator==(const MemberLine&) const = default;
+    };
+    std::vector<MemberLine> matchMemberLines;
+    std::vector<MemberLine> partyMemberLines;
     std::vector<std::u16string> publicNames;
     bool filter = false;
     uint64_t playersOnline = 0;

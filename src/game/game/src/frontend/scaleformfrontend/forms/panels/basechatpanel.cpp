@@ -8,15 +8,18 @@
 #include "engine/base/stringhelpers.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/chattext.h"
 #include "game/gamemodui/panels/chatfloodguard.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/matchplayerinfo.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/party/partyevents.h"
+#include "shared/network/internal/interfaces/party/partymemberinfo.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
@@ -81,7 +84,14 @@ void BaseChatPanel::OnChatEvent(const Net::ChatEvent& event)
     AddMessage(sender, line->chat.text, team ? kKindTeam : kKindPlayer);
 }
 
-void BaseChatPanel::OnMatchEvent(const Net::MatchEvent& /*event*/) {}
+void BaseChatPanel::OnMatchEvent(const Net::MatchEvent& event)
+{
+    if (m_partyMode == 0 && m_enabled &&
+        (event.type == Net::kMatchEventAddPlayer || event.type == Net::kMatchEventRemovePlayer))
+    {
+        Clear(true);
+    }
+}
 
 void BaseChatPanel::OnPartyEvent(const Net::PartyEvent& event)
 {
@@ -89,7 +99,7 @@ void BaseChatPanel::OnPartyEvent(const Net::PartyEvent& event)
     {
         return;
     }
-    if (m_clearOnPartyChange &&
+    if (m_enabled &&
         (event.type == Net::PET_PartyMemberAdded || event.type == Net::PET_PartyMemberRemoved))
     {
         Clear(true);
@@ -100,7 +110,8 @@ void BaseChatPanel::OnPartyEvent(const Net::PartyEvent& event)
     }
     const auto* line = Net::EventAs<Net::ReceivedPartyTextEvent>(event);
     Net::ProfileInfo own;
-    if (line == nullptr || (GetOwnProfile(own) && own.userID == line->senderID))
+    if (line == nullptr || (GetOwnProfile(own) && own.userID == line->senderID) ||
+        IsPartyChatMuted(line->senderID))
     {
         return;
     }
@@ -162,22 +173,102 @@ void BaseChatPanel::SendChatMessageInternal(const std::u16string& text, int32_t 
     }
     Net::ProfileInfo own;
     GetOwnProfile(own);
-    Net::NetworkManager* network = Network();
     if (IsPartyMode())
     {
-        if (Net::PartyInterface* party =
-                network != nullptr ? network->GetPartyInterface() : nullptr)
-        {
-            party->SendPartyText(Net::PartyInterface::kPartyID, line);
-        }
+        SendPartyChat(line);
         AddMessage(own.name, line, kKindPlayer);
         return;
     }
-    if (Net::ChatInterface* chat = network != nullptr ? network->GetChatInterface() : nullptr)
-    {
-        chat->SendMatchChatToAll(static_cast<uint8_t>(sendTarget), line);
-    }
+    SendMatchChat(sendTarget, line, 0, m_observersRestricted);
     AddMessage(own.name, line, sendTarget == kSendToTeam ? kKindTeam : kKindPlayer);
+}
+
+void BaseChatPanel::SendPartyChat(const std::u16string& text)
+{
+    Net::NetworkManager* network = Network();
+    Net::PartyInterface* party = network != nullptr ? network->GetPartyInterface() : nullptr;
+    Net::ChatInterface* chat = network != nullptr ? network->GetChatInterface() : nullptr;
+    Net::ProfileInfo own;
+    Net::PartyMemberInfo ownRecord;
+    std::vector<Net::PartyMemberInfo> members;
+    if (party == nullptr || chat == nullptr || !GetOwnProfile(own) ||
+        !party->GetMember(Net::PartyInterface::kPartyID, own.userID, ownRecord) ||
+        !party->GetMembers(Net::PartyInterface::kPartyID, members))
+    {
+        return;
+    }
+    for (const Net::PartyMemberInfo& member : members)
+    {
+        if (member.userID == 0 || member.userID == own.userID || IsPartyChatMuted(member.userID))
+        {
+            continue;
+        }
+        chat->SendPartyChatToPlayer(Net::PartyInterface::kPartyID, member.userID, text);
+    }
+}
+
+bool BaseChatPanel::IsPartyChatMuted(uint64_t memberID)
+{
+    Net::NetworkManager* network = Network();
+    Net::PartyInterface* party = network != nullptr ? network->GetPartyInterface() : nullptr;
+    const Net::AccountInterface* account =
+        network != nullptr ? network->GetAccountInterface() : nullptr;
+    Net::PartyMemberInfo record;
+    uint64_t ownID = 0;
+    if (party == nullptr || account == nullptr ||
+        !party->GetMember(Net::PartyInterface::kPartyID, memberID, record) ||
+        !account->GetLocalUserID(0, ownID) ||
+        !party->GetMember(Net::PartyInterface::kPartyID, ownID, record) || memberID == ownID)
+    {
+        return false;
+    }
+    const Net::VoiceInterface* voice = network->GetVoiceInterface();
+    const int32_t state = voice != nullptr ? voice->GetMuteState(memberID) : 0;
+    return state == Net::VoiceInterface::kSystemMute || state == Net::VoiceInterface::kTeamMute ||
+           state == Net::VoiceInterface::kPlayerMute;
+}
+
+void BaseChatPanel::SendMatchChat(int32_t target, const std::u16string& text, int32_t muteOption,
+                                  bool observersRestricted)
+{
+    Net::NetworkManager* network = Network();
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    Net::ChatInterface* chat = network != nullptr ? network->GetChatInterface() : nullptr;
+    Net::ProfileInfo own;
+    Net::MatchPlayerInfo sender;
+    Net::MatchInfo info;
+    if (match == nullptr || chat == nullptr || !GetOwnProfile(own) ||
+        !match->GetPlayer(own.userID, sender) || !match->CopyMatchInfo(info))
+    {
+        return;
+    }
+    const Net::MatchSlotInfo& mine = sender.slot;
+    const bool senderObserves = mine.status == kObserverStatus;
+    const bool teamLine = target == kSendToTeam;
+    for (const Net::MatchSlotInfo& slot : info.slots)
+    {
+        if (slot.userID == 0 || slot.userID == own.userID)
+        {
+            continue;
+        }
+        const bool recipientObserves = slot.status == kObserverStatus;
+        const bool otherTeam = slot.teamID != mine.teamID;
+        if (teamLine && !recipientObserves && (senderObserves || otherTeam))
+        {
+            continue;
+        }
+        if (observersRestricted && senderObserves && !mine.slotFlag && !recipientObserves)
+        {
+            continue;
+        }
+        if (FEHelper::ShouldHideChatFrom(slot.userID, muteOption != 0) && !mine.slotFlag &&
+            !slot.slotFlag)
+        {
+            continue;
+        }
+        const int32_t kind = teamLine && senderObserves && otherTeam ? kKindObserverTeam : target;
+        chat->SendMatchChatToPlayer(slot.userID, static_cast<uint8_t>(kind), text);
+    }
 }
 
 void BaseChatPanel::OnClickSendText(const char* /*args*/)
@@ -224,6 +315,11 @@ void BaseChatPanel::SetSendToSelection(int32_t target)
 {
     const GFxValue args[] = {GFxValue::MakeNumber(target)};
     Invoke("Receive_SetSendToSelection", nullptr, args, 1);
+}
+
+void BaseChatPanel::SetFocus()
+{
+    Invoke("Receive_SetFocus", nullptr, nullptr, 0);
 }
 
 void BaseChatPanel::AddSystemText(const std::u16string& text)

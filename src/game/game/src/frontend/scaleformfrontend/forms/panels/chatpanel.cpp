@@ -32,13 +32,17 @@ void ChatPanel::Initialize(const ChildRequest& request)
         default:
             break;
     }
+    if (m_focusOnShow && IsActive())
+    {
+        SetFocus();
+    }
 }
 
-void ChatPanel::Setup(int32_t panelType, int32_t partyMode, bool create, bool teamFlag)
+void ChatPanel::Setup(int32_t panelType, int32_t partyMode, bool create, bool observersRestricted)
 {
     m_panelType = panelType;
     m_partyMode = partyMode;
-    m_teamFlag = teamFlag;
+    m_observersRestricted = observersRestricted;
     BindEvent("OnClickSendText", fastdelegate::MakeDelegate(this, &ChatPanel::OnSendTextEvent));
     BindEvent("OnSelectSendTo", fastdelegate::MakeDelegate(this, &ChatPanel::OnSendToEvent));
     const GFxValue createArgs[] = {GFxValue::MakeNumber(panelType), GFxValue::MakeBool(create)};
@@ -96,4 +100,9 @@ bool ChatPanel::IsActive() const
 {
     const SFMovie* movie = GetMovie();
     return movie != nullptr && movie->IsVisible() && IsClipVisible();
+}
+
+void ChatPanel::Clear(bool flag)
+{
+    SetClipVisible(flag);
 }
