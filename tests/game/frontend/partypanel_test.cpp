@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/base/utf.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
 #include "game/scaleform/uicontract.h"
 #include "matchmakingtestsupport.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/party/partyevents.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -443,6 +445,30 @@ TEST_F(PartyPanelTest, UnknownSourcesListNothingAndStaleKicksAreIgnored)
     PartyPanel::SlotIndexItemData bo(1);
     EXPECT_EQ(panel->OnKickPlayer(0, &bo), 1);
     EXPECT_EQ(network.party.kicks.size(), 1u);
+}
+
+// A hero click opens the owning matchmaking form's hero selection (here the form has none and
+// says so) whatever the row, but only for a text that starts with a number.
+TEST_F(PartyPanelTest, AHeroClickNeedsANumber)
+{
+    MatchMakingForm form(nullptr);
+    panel->SetParent(&form);
+    testsupport::TraceCapture traces;
+    struct Case
+    {
+        const char* text;
+        bool opens;
+    };
+    for (const Case c :
+         {Case{"1", true}, Case{" 2", true}, Case{"-3", true}, Case{"7x", true}, Case{"x7", false},
+          Case{"", false}, Case{"-", false}, Case{nullptr, false}})
+    {
+        const size_t before = traces.Count("ShowHeroSelect");
+        panel->OnHeroClick(c.text);
+        EXPECT_EQ(traces.Count("ShowHeroSelect") - before, c.opens ? 1u : 0u)
+            << (c.text != nullptr ? c.text : "null");
+    }
+    panel->SetParent(nullptr);
 }
 
 // A click on an empty place invites friends, but explains in a box while a search runs or a
