@@ -252,7 +252,7 @@ void PartyPanel::FillMemberEntry(PartyPanelEntry& entry, uint8_t& localRace,
         MakeUnknownMemberEntry(entry);
         return;
     }
-    entry.isLocal = member.userID != 0 && member.userID == LocalUserID();
+    entry.isLocal = member.userID != 0 && Net::IsLocalUserID(member.userID);
     if (entry.isLocal)
     {
         localRace = metadata.raceID;
@@ -562,7 +562,7 @@ int32_t PartyPanel::OnKickPlayer(int32_t /*index*/, PopupMenuInfo::ItemData* dat
 void PartyPanel::AddVoiceMenuItem(PopupMenuInfo& menu, uint64_t userID)
 {
     Net::VoiceInterface* voice = FEHelper::GetVoiceInterface();
-    if (voice == nullptr || userID == 0 || userID == LocalUserID())
+    if (voice == nullptr || userID == 0 || Net::IsLocalUserID(userID))
     {
         return;
     }
