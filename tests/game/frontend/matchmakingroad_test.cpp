@@ -103,7 +103,7 @@ TEST_F(MatchMakingRoadTest, ThePartyChoosesATypeAndSearchesByClicks)
     EXPECT_EQ(heroes->GetSlot(), 0);
     auto* party = dynamic_cast<PartyPanel*>(form->FindChildForm(PartyPanel::kFormId));
     ASSERT_NE(party, nullptr);
-    std::vector<PartyPanel::ListEntry> rows;
+    std::vector<PartyPanelEntry> rows;
     party->BuildEntries(rows, PartyPanel::kLayoutRows);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].name, u"Bo");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,7 +280,11 @@ public:
     }
     bool IsTalking(uint64_t) override { return false; }
     bool HasVoice(uint64_t) override { return true; }
-    int32_t GetMuteState(uint64_t) const override { return kNotMuted; }
+    int32_t GetMuteState(uint64_t userID) const override
+    {
+        const auto found = muteStates.find(userID);
+        return found != muteStates.end() ? found->second : kNotMuted;
+    }
     void SetMuted(uint64_t userID, int32_t muteType, bool muted) override
     {
         mutes.push_back({userID, muteType * (muted ? 1 : -1)});
@@ -290,6 +295,7 @@ public:
     bool IsTalkKeyDown() const override { return false; }
 
     std::vector<std::pair<uint64_t, int32_t>> mutes;  // the type, negative when cleared
+    std::map<uint64_t, int32_t> muteStates;           // what GetMuteState reports
 };
 
 class NoFriends : public Net::RelationshipInterface
@@ -356,7 +362,8 @@ constexpr const char* kTexts =
     "9089241\tCandidates %1%\n9105570\tPlayers %1% of %2%\n9101505\tLeave?\n9101504\tReally?\n"
     "9105756\tBusy\n9105757\tNot now\n9073920\tKick\n9101450\tStatistics\n9150124\tProfile\n"
     "559052\t1v1\n559053\t2v2\n559054\t3v3\n555101\tFree for all\n9122954\tTeams\n"
-    "559030\tLeaving\n559031\tWait\n9150125\tAdd friend\n9150126\tRemove friend\n";
+    "559030\tLeaving\n559031\tWait\n9150125\tAdd friend\n9150126\tRemove friend\n"
+    "9066538\tMute\n9066539\tUnmute\n";
 
 // The metadata bytes of a member.
 inline std::string Metadata(uint8_t race, uint8_t hero, uint32_t rank, uint16_t frameMS)

@@ -1,7 +1,7 @@
 // The matchmaking screen's party panel on its own description: the three rows and the
 // unknown-member row, the member metadata read from other machines, the events that rebuild
-// the list, the timed refresh, the frame-time grades, the member popup with its kick item and
-// the click on an empty place.
+// the list, the timed refresh, the frame-time grades, the member popup with its kick and voice
+// items, the fill of a member row, the lists of unknown sources and the click on an empty place.
 
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 
@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/utf.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
 #include "game/scaleform/uicontract.h"
 #include "matchmakingtestsupport.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/party/partyevents.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -94,7 +97,7 @@ TEST_F(PartyPanelTest, TwoMembersFillTwoOfTheThreeRows)
 {
     network.party.AddMember(kLocalUser, u"Ash", 0, Metadata(0, 0, 5, 40), true);
     network.party.AddMember(77, u"Bo", 1, Metadata(254, 0, 2, 70));
-    panel->RefreshList();
+    panel->Refresh();
     ASSERT_EQ(Rows(), (std::vector<std::pair<std::string, bool>>{
                           {"Ash", false}, {"Bo", false}, {"Waiting", true}}));
     const std::vector<GFxStoredValue> ash = Row(0);
@@ -184,7 +187,7 @@ TEST_F(PartyPanelTest, MetadataCutShortIsAnUnknownMember)
 
     network.party.AddMember(kLocalUser, u"Ash", 0, whole);
     network.party.AddMember(77, u"Cut", 1, whole.substr(0, 7));
-    panel->RefreshList();
+    panel->Refresh();
     EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, bool>>{
                           {"Ash", false}, {"Unknown", true}, {"Waiting", true}}));
     EXPECT_EQ(Row(1)[4].GetString(), "");  // no rank was read
@@ -254,7 +257,7 @@ TEST_F(PartyPanelTest, FrameTimesAreSentAsGrades)
     {
         network.party.info = Net::PartyInfo();
         network.party.AddMember(kLocalUser, u"Ash", 0, Metadata(0, 0, 1, c.frameMS));
-        panel->RefreshList();
+        panel->Refresh();
         EXPECT_EQ(Row(0)[9].GetNumber(), c.grade) << c.frameMS;
     }
 }
@@ -277,10 +280,10 @@ TEST_F(PartyPanelTest, OnlyTheIdleLeaderMayKickAnotherMember)
     const std::u16string stats = u"Statistics";
     const std::u16string befriend = u"Add friend";
     const Case cases[] = {
-        {"leader, other member", 1, true, false, {profile, stats, befriend, u"Kick"}},
+        {"leader, other member", 1, true, false, {profile, stats, befriend, u"Mute", u"Kick"}},
         {"leader, own row", 0, true, false, {profile, stats}},
-        {"leader while searching", 1, true, true, {profile, stats, befriend}},
-        {"member", 1, false, false, {profile, stats, befriend}},
+        {"leader while searching", 1, true, true, {profile, stats, befriend, u"Mute"}},
+        {"member", 1, false, false, {profile, stats, befriend, u"Mute"}},
     };
     for (const Case& c : cases)
     {
@@ -302,7 +305,7 @@ TEST_F(PartyPanelTest, OnlyTheIdleLeaderMayKickAnotherMember)
     menus.clear();
     panel->OnItemClick("1");
     ASSERT_EQ(menus.size(), 1u);
-    EXPECT_EQ(LastMenu(), (std::vector<std::u16string>{profile, stats, befriend}));
+    EXPECT_EQ(LastMenu(), (std::vector<std::u16string>{profile, stats, befriend, u"Mute"}));
 
     // The kick removes the member's station with the panel's reason.
     panel->SetMode(PartyPanel::kModeParty);
@@ -314,6 +317,158 @@ TEST_F(PartyPanelTest, OnlyTheIdleLeaderMayKickAnotherMember)
     ASSERT_EQ(network.party.kicks.size(), 1u);
     EXPECT_EQ(network.party.kicks[0].first, 501u);  // Bo's station
     EXPECT_EQ(network.party.kicks[0].second, "PartyPanel::OnKickPlayer");
+}
+
+// A member's row from his slot and metadata: an unreadable record is the cleared row (not the
+// unknown hero texts), race 254 and a hero outside the race's list keep the random texts and
+// picture, and only the local member reports his race.
+TEST_F(PartyPanelTest, MemberRowsComeFromTheirSlotAndMetadata)
+{
+    network.party.AddMember(kLocalUser, u"Ash", 0, Metadata(1, 0, 12, 40), true);
+    network.party.AddMember(71, u"Rnd", 1, Metadata(254, 0, 3, 40));
+    network.party.AddMember(72, u"Far", 2, Metadata(0, 9, 3, 40));
+    network.party.AddMember(73, u"Cut", 3, Metadata(0, 0, 3, 40).substr(0, 7));
+    network.party.AddMember(74, u"Nil", 4, "");
+    network.party.AddMember(75, u"Out", -1, Metadata(0, 0, 3, 40));
+    network.party.info.advertisement.slots[0].pingToHostMS = 33;
+    const std::string random = "generic/fe/game_setup/heroes/hero_xs_random";
+    struct Case
+    {
+        size_t member;
+        std::u16string name, race, hero;
+        std::string image;
+        bool placeholder;
+        int32_t slot;
+        uint8_t localRace;
+    };
+    const Case cases[] = {
+        {0, u"Ash", u"Vesk", u"Archon", "heroes/archon", false, 0, 1},
+        {1, u"Rnd", u"Random", u"Random", random, false, 1, 200},
+        {2, u"Far", u"Ordovars", u"Random", random, false, 2, 200},
+        {3, u"Unknown", u"", u"", "", true, 3, 200},
+        {4, u"Unknown", u"", u"", "", true, 4, 200},
+        {5, u"Unknown", u"", u"", "", true, -1, 200},
+    };
+    std::vector<Net::PartyMemberInfo> members;
+    ASSERT_TRUE(network.party.GetMembers(Net::PartyInterface::kPartyID, members));
+    for (const Case& c : cases)
+    {
+        PartyPanelEntry entry;
+        uint8_t localRace = 200;
+        PartyPanel::FillMemberEntry(entry, localRace, members[c.member], network.party.info);
+        const std::string what = base::Utf16ToUtf8(members[c.member].name);
+        EXPECT_EQ(entry.name, c.name) << what;
+        EXPECT_EQ(entry.raceName, c.race) << what;
+        EXPECT_EQ(entry.heroName, c.hero) << what;
+        EXPECT_EQ(entry.heroIcon, c.image) << what;
+        EXPECT_EQ(entry.isPlaceholder, c.placeholder) << what;
+        EXPECT_EQ(entry.slotIndex, c.slot) << what;
+        EXPECT_EQ(localRace, c.localRace) << what;
+        EXPECT_EQ(entry.userID, c.placeholder ? 0u : members[c.member].userID) << what;
+        EXPECT_EQ(entry.voiceState, c.placeholder ? 0 : (c.member == 0 ? 2 : 1)) << what;
+        EXPECT_EQ(entry.rankText, c.placeholder ? u"" : (c.member == 0 ? u"Rank 12" : u"Rank 3"))
+            << what;
+        EXPECT_EQ(entry.stationValue, c.member == 0 ? 1 : 0) << what;  // the host's station
+    }
+    PartyPanelEntry local;
+    uint8_t race = 0;
+    PartyPanel::FillMemberEntry(local, race, members[0], network.party.info);
+    EXPECT_TRUE(local.isLocal);
+    EXPECT_EQ(local.pingMS, 33u);
+    EXPECT_EQ(local.frameTimeMS, 40u);
+}
+
+// The voice item of a row: none for the local user, mute when not muted, unmute for any mute;
+// the items switch only the user's own mute and never act over a system mute.
+TEST_F(PartyPanelTest, VoiceItemsSwitchOnlyTheUsersOwnMute)
+{
+    using Voice = Net::VoiceInterface;
+    struct Case
+    {
+        const char* what;
+        uint64_t user;
+        int32_t muteState;
+        std::vector<std::u16string> items;
+        int32_t result;
+        std::vector<std::pair<uint64_t, int32_t>> mutes;
+    };
+    const Case cases[] = {
+        {"local user", kLocalUser, Voice::kNotMuted, {}, 0, {}},
+        {"not muted", 77, Voice::kNotMuted, {u"Mute"}, 1, {{77, 3}}},
+        {"muted by the user", 77, Voice::kPlayerMute, {u"Unmute"}, 1, {{77, -3}}},
+        // Outside the party: the user's mute goes off, the team mute stays.
+        {"team mute", 77, Voice::kTeamMute, {u"Unmute"}, 1, {{77, -3}}},
+        {"system mute", 77, Voice::kSystemMute, {u"Unmute"}, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        network.voice.muteStates = {{c.user, c.muteState}};
+        network.voice.mutes.clear();
+        PopupMenuInfo menu;
+        panel->AddVoiceMenuItem(menu, c.user);
+        menus = {menu};
+        EXPECT_EQ(LastMenu(), c.items) << c.what;
+        if (!menu.items.empty())
+        {
+            const PopupMenuInfo::Item& item = menu.items.front();
+            EXPECT_EQ(item.result(0, item.data), c.result) << c.what;
+        }
+        EXPECT_EQ(network.voice.mutes, c.mutes) << c.what;
+    }
+    // Another kind of item datum does nothing.
+    PopupMenuInfo::ItemData other;
+    EXPECT_EQ(panel->OnMutePlayer(0, &other), 0);
+    EXPECT_TRUE(network.voice.mutes.empty());
+}
+
+// A list source other than the party or the match shows an empty list; a kick for a slot that
+// is gone since the menu opened is ignored.
+TEST_F(PartyPanelTest, UnknownSourcesListNothingAndStaleKicksAreIgnored)
+{
+    network.party.AddMember(kLocalUser, u"Ash", 0, Metadata(0, 0, 1, 10), true);
+    network.party.AddMember(77, u"Bo", 1, Metadata(0, 0, 1, 10));
+    for (const int32_t source : {2, -1})
+    {
+        const size_t before = Sends();
+        panel->SetMode(source);
+        EXPECT_EQ(Sends(), before + 1) << source;  // sent, with no rows
+        EXPECT_TRUE(Rows().empty()) << source;
+    }
+    panel->SetMode(PartyPanel::kModeParty);
+    EXPECT_EQ(Rows().size(), 3u);
+    for (const int32_t slot : {2, 5, -1})
+    {
+        PartyPanel::SlotIndexItemData stale(slot);
+        EXPECT_EQ(panel->OnKickPlayer(0, &stale), 0) << slot;
+    }
+    EXPECT_TRUE(network.party.kicks.empty());
+    PartyPanel::SlotIndexItemData bo(1);
+    EXPECT_EQ(panel->OnKickPlayer(0, &bo), 1);
+    EXPECT_EQ(network.party.kicks.size(), 1u);
+}
+
+// A hero click opens the owning matchmaking form's hero selection (here the form has none and
+// says so) whatever the row, but only for a text that starts with a number.
+TEST_F(PartyPanelTest, AHeroClickNeedsANumber)
+{
+    MatchMakingForm form(nullptr);
+    panel->SetParent(&form);
+    testsupport::TraceCapture traces;
+    struct Case
+    {
+        const char* text;
+        bool opens;
+    };
+    for (const Case c :
+         {Case{"1", true}, Case{" 2", true}, Case{"-3", true}, Case{"7x", true}, Case{"x7", false},
+          Case{"", false}, Case{"-", false}, Case{nullptr, false}})
+    {
+        const size_t before = traces.Count("ShowHeroSelect");
+        panel->OnHeroClick(c.text);
+        EXPECT_EQ(traces.Count("ShowHeroSelect") - before, c.opens ? 1u : 0u)
+            << (c.text != nullptr ? c.text : "null");
+    }
+    panel->SetParent(nullptr);
 }
 
 // A click on an empty place invites friends, but explains in a box while a search runs or a

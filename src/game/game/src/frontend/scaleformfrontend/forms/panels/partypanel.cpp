@@ -52,27 +52,12 @@ std::u16string RankText(uint32_t rankValue)
 }
 
 // Race, hero and picture of the entry for a race and hero byte.
-void FillHero(PartyPanel::ListEntry& entry, uint8_t race, uint8_t hero)
+void FillHero(PartyPanelEntry& entry, uint8_t race, uint8_t hero)
 {
     const FEHelpers::SlotHeroDisplay display = FEHelpers::GetSlotHeroDisplay(race, hero);
     entry.raceName = display.raceText;
     entry.heroName = display.heroText;
     entry.heroIcon = display.imagePath;
-}
-
-// The army a member published in his slot: race, hero, rank and frame time. False (entry
-// untouched) when the bytes do not read.
-bool FillFromMetadata(PartyPanel::ListEntry& entry, const std::string& metaData)
-{
-    PartyMemberMetadata metadata;
-    if (!ReadMemberMetadata(metaData, metadata))
-    {
-        return false;
-    }
-    FillHero(entry, metadata.raceID, metadata.heroIndex);
-    entry.rankText = RankText(metadata.rankValue);
-    entry.frameTimeMS = metadata.maxFrameTimeMS;
-    return true;
 }
 
 const Net::SlotInfo* FindPartySlot(const Net::PartyInfo& info, uint64_t userID, int32_t& index)
@@ -90,16 +75,31 @@ const Net::SlotInfo* FindPartySlot(const Net::PartyInfo& info, uint64_t userID, 
     return nullptr;
 }
 
-bool IsHostStation(const Net::PartyInfo& info, uint64_t stationID)
+// 1 for the host's station in the list, 0 for another or an unlisted station (the last entry
+// of the id wins).
+int32_t StationValue(const std::vector<Net::PartyStationInfo>& stations, uint64_t stationID)
 {
-    for (const Net::PartyStationInfo& station : info.stations)
+    int32_t value = 0;
+    for (const Net::PartyStationInfo& station : stations)
     {
         if (station.stationID == stationID)
         {
-            return station.isHost;
+            value = station.isHost ? 1 : 0;
         }
     }
-    return false;
+    return value;
+}
+
+const Net::MatchSlotInfo* MatchSlotOf(const Net::MatchInfo& info, uint64_t userID)
+{
+    for (const Net::MatchSlotInfo& slot : info.slots)
+    {
+        if (userID != 0 && slot.userID == userID)
+        {
+            return &slot;
+        }
+    }
+    return nullptr;
 }
 
 // Layout 1: the rows of the three places, then whoever has none in the unknown-member row.
@@ -116,7 +116,7 @@ public:
     }
     // Into the row of `position` when it is a free row; otherwise the player is counted for the
     // unknown-member row.
-    void Place(int32_t position, const PartyPanel::ListEntry& entry)
+    void Place(int32_t position, const PartyPanelEntry& entry)
     {
         if (position >= 0 && position < PartyPanel::kRowCount &&
             m_rows[static_cast<size_t>(position)].isPlaceholder)
@@ -126,11 +126,11 @@ public:
         }
         m_unplaced = true;
     }
-    void TakeInto(std::vector<PartyPanel::ListEntry>& out)
+    void TakeInto(std::vector<PartyPanelEntry>& out)
     {
         if (m_unplaced)
         {
-            PartyPanel::ListEntry unknown;
+            PartyPanelEntry unknown;
             PartyPanel::MakeUnknownMemberEntry(unknown);
             m_rows.push_back(unknown);
         }
@@ -138,7 +138,7 @@ public:
     }
 
 private:
-    std::vector<PartyPanel::ListEntry> m_rows;
+    std::vector<PartyPanelEntry> m_rows;
     bool m_unplaced = false;
 };
 
@@ -156,10 +156,10 @@ PartyPanel::PartyPanel(SFMovie* movie)
       m_list(*this,
              [this](int32_t mode, std::vector<FEHelpers::PartyPanelEntry>& out)
              {
-                 std::vector<ListEntry> entries;
+                 std::vector<PartyPanelEntry> entries;
                  BuildEntries(entries, kLayoutRows);
                  static_cast<void>(mode);
-                 for (const ListEntry& entry : entries)
+                 for (const PartyPanelEntry& entry : entries)
                  {
                      out.push_back(ToSentEntry(entry));
                  }
@@ -177,7 +177,7 @@ void PartyPanel::Initialize(const ChildRequest& /*request*/)
     m_screen.Bind("OnHeroClick", fastdelegate::MakeDelegate(this, &PartyPanel::OnHeroClick));
     m_screen.Show();
     m_lastRefresh = Now();
-    RefreshList();
+    Refresh();
 }
 
 void PartyPanel::OnUpdate(float /*seconds*/)
@@ -185,7 +185,7 @@ void PartyPanel::OnUpdate(float /*seconds*/)
     const int64_t now = Now();
     if (now >= m_lastRefresh + kRefreshSeconds)
     {
-        RefreshList();
+        Refresh();
         m_lastRefresh = now;
     }
     RefreshVoice();
@@ -202,7 +202,7 @@ void PartyPanel::OnPartyEvent(const Net::PartyEvent& event)
         case Net::PET_PartyMemberAdded:
         case Net::PET_PartyMemberRemoved:
         case Net::PET_PartyInfoUpdated:
-            RefreshList();
+            Refresh();
             break;
         default:
             break;
@@ -213,7 +213,7 @@ void PartyPanel::OnMatchEvent(const Net::MatchEvent& /*event*/)
 {
     if (GetMode() == kModeMatch)
     {
-        RefreshList();
+        Refresh();
     }
 }
 
@@ -222,25 +222,51 @@ void PartyPanel::SetMode(int32_t mode)
     m_list.SetMode(mode);
 }
 
-void PartyPanel::RefreshList()
+void PartyPanel::Refresh()
 {
     m_list.Rebuild();
 }
 
-void PartyPanel::BuildEntries(std::vector<ListEntry>& out, int32_t layout) const
+void PartyPanel::BuildEntries(std::vector<PartyPanelEntry>& out, int32_t layout) const
 {
     out.clear();
-    if (GetMode() == kModeMatch)
-    {
-        BuildMatchEntries(out, layout);
-    }
-    else
+    if (GetMode() == kModeParty)
     {
         BuildPartyEntries(out, layout);
     }
+    else if (GetMode() == kModeMatch)
+    {
+        BuildMatchEntries(out, layout);
+    }
 }
 
-void PartyPanel::BuildPartyEntries(std::vector<ListEntry>& out, int32_t layout) const
+void PartyPanel::FillMemberEntry(PartyPanelEntry& entry, uint8_t& localRace,
+                                 const Net::PartyMemberInfo& member, const Net::PartyInfo& session)
+{
+    const Net::SlotInfo* slot = FindPartySlot(session, member.userID, entry.slotIndex);
+    entry.stationValue = StationValue(session.stations, member.stationID);
+    entry.name = member.name;
+    PartyMemberMetadata metadata;
+    if (slot == nullptr || !ReadMemberMetadata(slot->metaData, metadata))
+    {
+        MakeUnknownMemberEntry(entry);
+        return;
+    }
+    entry.isLocal = member.userID != 0 && Net::IsLocalUserID(member.userID);
+    if (entry.isLocal)
+    {
+        localRace = metadata.raceID;
+    }
+    FillHero(entry, metadata.raceID, metadata.heroIndex);
+    entry.rankText = RankText(metadata.rankValue);
+    entry.voiceState = VoiceState(member.userID);
+    entry.isPlaceholder = false;
+    entry.pingMS = slot->pingToHostMS;
+    entry.frameTimeMS = metadata.maxFrameTimeMS;
+    entry.userID = slot->userID;
+}
+
+void PartyPanel::BuildPartyEntries(std::vector<PartyPanelEntry>& out, int32_t layout) const
 {
     RowLayout rows;
     Net::PartyInterface* parties = GetPartyInterface();
@@ -248,28 +274,11 @@ void PartyPanel::BuildPartyEntries(std::vector<ListEntry>& out, int32_t layout) 
     Net::PartyInfo info;
     const bool known = parties != nullptr && parties->GetMembers(kParty, members) &&
                        parties->GetPartyInfo(kParty, info);
-    const uint64_t localUser = LocalUserID();
+    uint8_t localRace = Net::kNoRace;
     for (size_t i = 0; known && i < members.size(); ++i)
     {
-        const Net::PartyMemberInfo& member = members[i];
-        ListEntry entry;
-        entry.name = member.name;
-        entry.isHost = IsHostStation(info, member.stationID);
-        const Net::SlotInfo* slot = FindPartySlot(info, member.userID, entry.slotIndex);
-        if (slot != nullptr)
-        {
-            entry.userID = slot->userID;
-            entry.pingMS = slot->pingToHostMS;
-        }
-        if (slot == nullptr || !FillFromMetadata(entry, slot->metaData))
-        {
-            MakeUnknownMemberEntry(entry);
-        }
-        else
-        {
-            entry.voiceState = VoiceState(member.userID);
-            entry.isLocal = member.userID == localUser;
-        }
+        PartyPanelEntry entry;
+        FillMemberEntry(entry, localRace, members[i], info);
         if (layout == kLayoutRows)
         {
             rows.Place(entry.slotIndex, entry);
@@ -285,7 +294,43 @@ void PartyPanel::BuildPartyEntries(std::vector<ListEntry>& out, int32_t layout) 
     }
 }
 
-void PartyPanel::BuildMatchEntries(std::vector<ListEntry>& out, int32_t layout) const
+void PartyPanel::FillMatchPlayerEntry(PartyPanelEntry& entry, const Net::MatchPlayerInfo& player,
+                                      const Net::MatchPlayerInfo& localPlayer,
+                                      const Net::MatchInfo& match, int32_t slotIndex)
+{
+    entry.slotIndex = slotIndex;
+    entry.stationValue = 0;
+    for (const Net::StationInfo& station : match.stations)
+    {
+        if (station.stationID == player.stationID)
+        {
+            entry.stationValue = station.isHost ? 1 : 0;
+        }
+    }
+    entry.name = player.name;
+    entry.userID = player.userID;
+    entry.isLocal = player.userID != 0 && player.userID == localPlayer.userID;
+    entry.isPlaceholder = false;
+    entry.voiceState = VoiceState(player.userID);
+    if (const Net::MatchSlotInfo* slot = MatchSlotOf(match, player.userID))
+    {
+        FillHero(entry, slot->raceID, slot->factionID);
+        entry.pingMS = slot->pingToHostMS;
+        entry.frameTimeMS = slot->timePerFrameMS;
+    }
+    // Rank and frame time as the player published them in the party, when he is a member.
+    Net::PartyInterface* parties = GetPartyInterface();
+    Net::PartyMemberInfo member;
+    PartyMemberMetadata metadata;
+    if (parties != nullptr && parties->GetMember(kParty, player.userID, member) &&
+        ReadMemberMetadata(member.preferences.metaData, metadata))
+    {
+        entry.rankText = RankText(metadata.rankValue);
+        entry.frameTimeMS = metadata.maxFrameTimeMS;
+    }
+}
+
+void PartyPanel::BuildMatchEntries(std::vector<PartyPanelEntry>& out, int32_t layout) const
 {
     RowLayout rows;
     Net::MatchInterface* match = GetMatchInterface();
@@ -299,60 +344,22 @@ void PartyPanel::BuildMatchEntries(std::vector<ListEntry>& out, int32_t layout) 
         match->GetPlayers(players);
     }
     // The local team is the team of the local station's first player.
-    const auto slotOf = [&info](uint64_t userID) -> const Net::MatchSlotInfo*
-    {
-        for (const Net::MatchSlotInfo& slot : info.slots)
-        {
-            if (userID != 0 && slot.userID == userID)
-            {
-                return &slot;
-            }
-        }
-        return nullptr;
-    };
-    const uint64_t localUser = known ? local.players.front().userID : 0;
-    const Net::MatchSlotInfo* localSlot = slotOf(localUser);
+    const Net::MatchPlayerInfo localPlayer = known ? local.players.front() : Net::MatchPlayerInfo();
+    const Net::MatchSlotInfo* localSlot = MatchSlotOf(info, localPlayer.userID);
     const uint8_t localTeam = localSlot != nullptr    ? localSlot->teamID
                               : local.players.empty() ? uint8_t{255}
                                                       : local.players.front().slot.teamID;
-    Net::PartyInterface* parties = GetPartyInterface();
     int32_t row = 0;
     for (const Net::MatchPlayerInfo& player : players)
     {
-        const Net::MatchSlotInfo* slot = slotOf(player.userID);
+        const Net::MatchSlotInfo* slot = MatchSlotOf(info, player.userID);
         const uint8_t team = slot != nullptr ? slot->teamID : player.slot.teamID;
         if (team != localTeam)
         {
             continue;
         }
-        ListEntry entry;
-        entry.name = player.name;
-        entry.userID = player.userID;
-        entry.slotIndex = row;
-        entry.isLocal = player.userID == localUser;
-        entry.voiceState = VoiceState(player.userID);
-        for (const Net::StationInfo& station : info.stations)
-        {
-            if (station.stationID == player.stationID)
-            {
-                entry.isHost = station.isHost;
-            }
-        }
-        if (slot != nullptr)
-        {
-            FillHero(entry, slot->raceID, slot->factionID);
-            entry.pingMS = slot->pingToHostMS;
-            entry.frameTimeMS = slot->timePerFrameMS;
-        }
-        // Rank and frame time as the player published them in the party, when he is a member.
-        Net::PartyMemberInfo member;
-        PartyMemberMetadata metadata;
-        if (parties != nullptr && parties->GetMember(kParty, player.userID, member) &&
-            ReadMemberMetadata(member.preferences.metaData, metadata))
-        {
-            entry.rankText = RankText(metadata.rankValue);
-            entry.frameTimeMS = metadata.maxFrameTimeMS;
-        }
+        PartyPanelEntry entry;
+        FillMatchPlayerEntry(entry, player, localPlayer, info, row);
         if (layout == kLayoutRows)
         {
             rows.Place(row, entry);
@@ -369,7 +376,7 @@ void PartyPanel::BuildMatchEntries(std::vector<ListEntry>& out, int32_t layout) 
     }
 }
 
-void PartyPanel::MakeEmptySlotEntry(ListEntry& entry, int32_t slotIndex)
+void PartyPanel::MakeEmptySlotEntry(PartyPanelEntry& entry, int32_t slotIndex)
 {
     entry.name = Localizer::GetString(kEmptySlotText).GetText();
     entry.voiceState = 0;
@@ -377,12 +384,12 @@ void PartyPanel::MakeEmptySlotEntry(ListEntry& entry, int32_t slotIndex)
     entry.pingMS = 0;
     entry.frameTimeMS = 0;
     entry.userID = 0;
-    entry.isHost = false;
+    entry.stationValue = 0;
     entry.isPlaceholder = true;
     entry.slotIndex = slotIndex;
 }
 
-void PartyPanel::MakeUnknownMemberEntry(ListEntry& entry)
+void PartyPanel::MakeUnknownMemberEntry(PartyPanelEntry& entry)
 {
     entry.name = Localizer::GetString(kUnknownMemberText).GetText();
     entry.voiceState = 0;
@@ -391,7 +398,7 @@ void PartyPanel::MakeUnknownMemberEntry(ListEntry& entry)
     entry.isPlaceholder = true;
 }
 
-FEHelpers::PartyPanelEntry PartyPanel::ToSentEntry(const ListEntry& entry)
+FEHelpers::PartyPanelEntry PartyPanel::ToSentEntry(const PartyPanelEntry& entry)
 {
     FEHelpers::PartyPanelEntry sent;
     sent.id = base::Utf16ToUtf8(entry.name);
@@ -439,8 +446,23 @@ void PartyPanel::OnItemClick(const char* args)
     ShowMemberPopup(slot);
 }
 
-void PartyPanel::OnHeroClick(const char* /*args*/)
+void PartyPanel::OnHeroClick(const char* args)
 {
+    // The movie names the row; the hero selection is the same for every row, but a text
+    // without a number is no click.
+    const std::string_view text(args != nullptr ? args : "");
+    const size_t start = text.find_first_not_of(" \t\n\r\f\v");
+    int32_t row = 0;
+    const char* first =
+        start == std::string_view::npos ? text.data() + text.size() : text.data() + start;
+    if (first != text.data() + text.size() && *first == '+')
+    {
+        ++first;
+    }
+    if (std::from_chars(first, text.data() + text.size(), row).ec != std::errc())
+    {
+        return;
+    }
     if (MatchMakingForm* form = OwningForm(*this))
     {
         OpenHeroSelectFromParty(*form);
@@ -453,11 +475,11 @@ void PartyPanel::ShowMemberPopup(int32_t slotIndex)
     {
         return;
     }
-    std::vector<ListEntry> entries;
+    std::vector<PartyPanelEntry> entries;
     BuildEntries(entries, kLayoutPlayers);
     const Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     const bool searching = quickMatch != nullptr && quickMatch->IsPolling();
-    for (const ListEntry& entry : entries)
+    for (const PartyPanelEntry& entry : entries)
     {
         if (entry.slotIndex != slotIndex)
         {
@@ -478,14 +500,15 @@ void PartyPanel::ShowMemberPopup(int32_t slotIndex)
         {
             FEHelpers::AddFriendItem(menu, entry.userID);
         }
+        AddVoiceMenuItem(menu, entry.userID);
         const bool leader = quickMatch != nullptr && quickMatch->IsPartyLeader();
         if (leader && entry.userID != localUser && !searching && GetMode() != kModeMatch)
         {
             FEHelpers::AppendPopupItem(
-                menu,
-                FEHelpers::PopupMenuItem(Localizer::GetString(kKickItemText),
-                                         fastdelegate::MakeDelegate(this, &PartyPanel::OnKickItem),
-                                         std::make_unique<SlotIndexItemData>(slotIndex)));
+                menu, FEHelpers::PopupMenuItem(
+                          Localizer::GetString(kKickItemText),
+                          fastdelegate::MakeDelegate(this, &PartyPanel::OnKickPlayer),
+                          std::make_unique<SlotIndexItemData>(slotIndex)));
         }
         if (m_showPopup)
         {
@@ -512,7 +535,7 @@ void PartyPanel::ShowMemberPopup(int32_t slotIndex)
     Net::OpenInviteOverlay(2, Net::PartyInterface::kInvalidID);
 }
 
-int32_t PartyPanel::OnKickItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+int32_t PartyPanel::OnKickPlayer(int32_t /*index*/, PopupMenuInfo::ItemData* data)
 {
     const auto* slot = dynamic_cast<const SlotIndexItemData*>(data);
     Net::PartyInterface* parties = GetPartyInterface();
@@ -534,6 +557,49 @@ int32_t PartyPanel::OnKickItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
     }
     parties->KickStation(kParty, station.stationID, 0, kKickReason);
     return 1;
+}
+
+void PartyPanel::AddVoiceMenuItem(PopupMenuInfo& menu, uint64_t userID)
+{
+    Net::VoiceInterface* voice = FEHelper::GetVoiceInterface();
+    if (voice == nullptr || userID == 0 || Net::IsLocalUserID(userID))
+    {
+        return;
+    }
+    const bool muted = voice->GetMuteState(userID) != Net::VoiceInterface::kNotMuted;
+    FEHelpers::AppendPopupItem(
+        menu, FEHelpers::PopupMenuItem(
+                  Localizer::GetString(muted ? kUnmuteItemText : kMuteItemText),
+                  fastdelegate::MakeDelegate(
+                      this, muted ? &PartyPanel::OnUnmutePlayer : &PartyPanel::OnMutePlayer),
+                  std::make_unique<FEHelpers::PopupMenuHelper::UserIDItemData>(userID)));
+}
+
+namespace
+{
+// The user's own mute of the item's user on or off; nothing over a system mute.
+int32_t SetPlayerMute(PopupMenuInfo::ItemData* data, bool muted)
+{
+    const auto* user = dynamic_cast<const FEHelpers::PopupMenuHelper::UserIDItemData*>(data);
+    Net::VoiceInterface* voice = FEHelper::GetVoiceInterface();
+    if (user == nullptr || voice == nullptr ||
+        voice->GetMuteState(user->userId) == Net::VoiceInterface::kSystemMute)
+    {
+        return 0;
+    }
+    voice->SetMuted(user->userId, Net::VoiceInterface::kPlayerMute, muted);
+    return 1;
+}
+}  // namespace
+
+int32_t PartyPanel::OnMutePlayer(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    return SetPlayerMute(data, true);
+}
+
+int32_t PartyPanel::OnUnmutePlayer(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    return SetPlayerMute(data, false);
 }
 
 void PartyPanel::SetClock(Clock clock)

@@ -4,9 +4,10 @@
 // (mode 0, from the party 'PRTY'), or once a match was found the players of the local team
 // (mode 1, from the match). Every row shows a name, the race and hero with the hero's small
 // picture, the rank, the voice state, the ping and a grade of the frame time. Clicking a row
-// opens the member's popup (gamer card, statistics, friend item and, for the party leader
-// about another member while no search runs, the kick item); clicking an empty place invites
-// friends, or explains why not while a search runs or a match is set up.
+// opens the member's popup (gamer card, statistics, friend item, mute or unmute item and, for
+// the party leader about another member while no search runs, the kick item); clicking an
+// empty place invites friends, or explains why not while a search runs or a match is set up.
+// Any mode other than 0 and 1 lists nobody.
 //
 // The list is rebuilt every two seconds, on the party events that change the members (in mode
 // 0) and on every match event (in mode 1). The screen's list has three rows, one for each of
@@ -34,6 +35,14 @@
 
 class MessageBuffer;
 
+namespace Net
+{
+class MatchInfo;
+class MatchPlayerInfo;
+class PartyInfo;
+class PartyMemberInfo;
+}  // namespace Net
+
 // What a party member publishes about his army: 8 bytes, little-endian, no padding.
 struct PartyMemberMetadata
 {
@@ -54,6 +63,25 @@ struct PartyMemberMetadata
 bool ReadMemberMetadata(MessageBuffer& reader, PartyMemberMetadata& out);
 // The same over a slot's metadata bytes.
 bool ReadMemberMetadata(const std::string& bytes, PartyMemberMetadata& out);
+
+// One row of the party panel's list. The movie gets all but the user id, the slot index and the
+// station value.
+struct PartyPanelEntry
+{
+    std::u16string name;
+    std::u16string raceName;
+    std::u16string heroName;
+    std::string heroIcon;
+    std::u16string rankText;
+    int32_t voiceState = 0;
+    bool isLocal = false;
+    bool isPlaceholder = false;
+    uint16_t pingMS = 0;  // the slot's value after its team
+    uint16_t frameTimeMS = 0;
+    uint64_t userID = 0;
+    int32_t slotIndex = -1;
+    int32_t stationValue = 0;  // 1 for the host's station, 0 for others and unlisted ones
+};
 
 class PartyPanel : public BaseForm, public Net::PartyListener, public Net::MatchListener
 {
@@ -79,27 +107,10 @@ public:
     static constexpr uint32_t kKickItemText = 9073920;
     static constexpr uint32_t kBusyTitle = 9105756;
     static constexpr uint32_t kBusyText = 9105757;
+    static constexpr uint32_t kMuteItemText = 9066538;
+    static constexpr uint32_t kUnmuteItemText = 9066539;
     // The slot status of an observer, for the voice indicators.
     static constexpr int32_t kObserverStatus = 5;
-
-    // One row of the list. The movie gets all but the user id, the slot index and the host
-    // flag.
-    struct ListEntry
-    {
-        std::u16string name;
-        std::u16string raceName;
-        std::u16string heroName;
-        std::string heroIcon;
-        std::u16string rankText;
-        int32_t voiceState = 0;
-        bool isLocal = false;
-        bool isPlaceholder = false;
-        uint16_t pingMS = 0;
-        uint16_t frameTimeMS = 0;
-        uint64_t userID = 0;
-        int32_t slotIndex = -1;
-        bool isHost = false;
-    };
 
     // The kick item's data: the party slot of the member.
     struct SlotIndexItemData : PopupMenuInfo::ItemData
@@ -121,18 +132,29 @@ public:
 
     // ---- The list
     int32_t GetMode() const { return m_list.GetMode(); }
-    // Stores the mode, then rebuilds and sends the list.
+    // Stores the mode (the list source), then rebuilds and sends the list.
     void SetMode(int32_t mode);
     // Rebuilds the list in layout kLayoutRows and sends it.
-    void RefreshList();
-    // The rows of the current mode.
-    void BuildEntries(std::vector<ListEntry>& out, int32_t layout) const;
-    void BuildPartyEntries(std::vector<ListEntry>& out, int32_t layout) const;
-    void BuildMatchEntries(std::vector<ListEntry>& out, int32_t layout) const;
-    static void MakeEmptySlotEntry(ListEntry& entry, int32_t slotIndex);
-    static void MakeUnknownMemberEntry(ListEntry& entry);
+    void Refresh();
+    // The rows of the current mode: party members (0), the team's match players (1), none for
+    // any other mode.
+    void BuildEntries(std::vector<PartyPanelEntry>& out, int32_t layout) const;
+    void BuildPartyEntries(std::vector<PartyPanelEntry>& out, int32_t layout) const;
+    void BuildMatchEntries(std::vector<PartyPanelEntry>& out, int32_t layout) const;
+    // A party member's row from his slot in `session` (matched by user id) and the metadata
+    // he published there; `localRace` gets his race when he is the local user. Without a slot
+    // or without readable metadata the row is the cleared unknown-member row.
+    static void FillMemberEntry(PartyPanelEntry& entry, uint8_t& localRace,
+                                const Net::PartyMemberInfo& member, const Net::PartyInfo& session);
+    // A match player's row at `slotIndex`: race and hero from his slot in `match`, rank and
+    // frame time from his party metadata when he is a member.
+    static void FillMatchPlayerEntry(PartyPanelEntry& entry, const Net::MatchPlayerInfo& player,
+                                     const Net::MatchPlayerInfo& localPlayer,
+                                     const Net::MatchInfo& match, int32_t slotIndex);
+    static void MakeEmptySlotEntry(PartyPanelEntry& entry, int32_t slotIndex);
+    static void MakeUnknownMemberEntry(PartyPanelEntry& entry);
     // The row as the movie gets it.
-    static FEHelpers::PartyPanelEntry ToSentEntry(const ListEntry& entry);
+    static FEHelpers::PartyPanelEntry ToSentEntry(const PartyPanelEntry& entry);
     // One "Receive_UpdateVoice" per party member while connected to the party.
     void RefreshVoice();
 
@@ -143,7 +165,12 @@ public:
     void OnHeroClick(const char* args);
     void ShowMemberPopup(int32_t slotIndex);
     // The kick item's action: the member of the slot leaves the party.
-    int32_t OnKickItem(int32_t index, PopupMenuInfo::ItemData* data);
+    int32_t OnKickPlayer(int32_t index, PopupMenuInfo::ItemData* data);
+    // The mute item (not muted) or the unmute item (muted in any way) of another user.
+    void AddVoiceMenuItem(PopupMenuInfo& menu, uint64_t userID);
+    // Set or clear the user's own mute of that user; a system mute is never overridden.
+    int32_t OnMutePlayer(int32_t index, PopupMenuInfo::ItemData* data);
+    int32_t OnUnmutePlayer(int32_t index, PopupMenuInfo::ItemData* data);
 
     // ---- What the panel reaches (tests replace them)
     // Calendar seconds (the platform clock's by default).
