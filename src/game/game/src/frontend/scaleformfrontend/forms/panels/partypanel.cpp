@@ -64,7 +64,7 @@ void FillHero(PartyPanel::ListEntry& entry, uint8_t race, uint8_t hero)
 // untouched) when the bytes do not read.
 bool FillFromMetadata(PartyPanel::ListEntry& entry, const std::string& metaData)
 {
-    PartyMemberMetadata metadata;
+    PartySearchInfo metadata;
     if (!ReadMemberMetadata(metaData, metadata))
     {
         return false;
@@ -346,7 +346,7 @@ void PartyPanel::BuildMatchEntries(std::vector<ListEntry>& out, int32_t layout) 
         }
         // Rank and frame time as the player published them in the party, when he is a member.
         Net::PartyMemberInfo member;
-        PartyMemberMetadata metadata;
+        PartySearchInfo metadata;
         if (parties != nullptr && parties->GetMember(kParty, player.userID, member) &&
             ReadMemberMetadata(member.preferences.metaData, metadata))
         {

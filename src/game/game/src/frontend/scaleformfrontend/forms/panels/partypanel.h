@@ -35,11 +35,11 @@
 class MessageBuffer;
 
 // What a party member publishes about his army: 8 bytes, little-endian, no padding.
-struct PartyMemberMetadata
+struct PartySearchInfo
 {
     static constexpr size_t kWireBytes = 8;
 
-    bool operator==(const PartyMemberMetadata&) const = default;
+    bool operator==(const PartySearchInfo&) const = default;
     // The bytes as the party slot carries them.
     std::string ToBytes() const;
 
@@ -51,9 +51,9 @@ struct PartyMemberMetadata
 
 // Race, hero, rank value and frame time in this order. The length is checked first: fewer than
 // 8 bytes left read nothing (false; `out` and the position untouched).
-bool ReadMemberMetadata(MessageBuffer& reader, PartyMemberMetadata& out);
+bool ReadMemberMetadata(MessageBuffer& reader, PartySearchInfo& out);
 // The same over a slot's metadata bytes.
-bool ReadMemberMetadata(const std::string& bytes, PartyMemberMetadata& out);
+bool ReadMemberMetadata(const std::string& bytes, PartySearchInfo& out);
 
 class PartyPanel : public BaseForm, public Net::PartyListener, public Net::MatchListener
 {
