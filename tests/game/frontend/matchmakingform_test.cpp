@@ -449,6 +449,8 @@ TEST_F(MatchMakingFormTest, TheFoundMatchGetsTheTypesOptionsMutesAndFrameTime)
     const Net::MatchOptions options = Net::MatchOptions::Of(network.match.optionsText);
     EXPECT_EQ(options.winConditionIndex, 2);
     EXPECT_EQ(options.options.size(), kGameOptionEntries.size());
+    ASSERT_FALSE(options.options.empty());
+    EXPECT_EQ(options.options[0], std::make_pair(kOptionTickets, GetDefaultTickets(2)));
 
     network.match.idle = false;
     network.match.AddPlayer(kLocalUser, u"Ash", 0);
@@ -727,6 +729,14 @@ TEST_F(MatchMakingFormTest, AClickWhileSearchingCancelsAndTheNextSearchesTheNewT
     ASSERT_EQ(network.quickMatch.searches.size(), 2u);
     EXPECT_EQ(network.quickMatch.searches[1].matchTypeID, 5u);
     EXPECT_EQ(network.quickMatch.searches[1].playersWanted, 6u);
+
+    // A click during the party's countdown ends the countdown.
+    PartyProgressionHelper::PartyProgresser& progresser =
+        PartyProgressionHelper::PartyProgresser::Instance();
+    progresser.StartCountdown(10);
+    form->OnClickStart("");
+    EXPECT_FALSE(progresser.HasPendingCountdown());
+    EXPECT_EQ(network.quickMatch.stops, 2);
 }
 
 // The quick match can search only for the party's leader, with no match disconnecting and no

@@ -292,8 +292,7 @@ void MatchMakingForm::OnChildAdded(BaseForm* child)
                          DefaultChapter(race));
             return;
         }
-        ShowHeroSelect(
-            fastdelegate::MakeDelegate(this, &MatchMakingForm::LeavePartyFromHeroSelect));
+        OpenInitialHeroSelect();
         return;
     }
     if (auto* options = dynamic_cast<GameOptionsPanel*>(child))
@@ -425,7 +424,7 @@ void MatchMakingForm::OnPartyEvent(const Net::PartyEvent& event)
         boxes->CreateSimpleMessageBox(Localizer::GetString(kRemovedTitle),
                                       Localizer::GetString(kRemovedText), 3, 0);
     }
-    LeaveParty();
+    Leave();
 }
 
 bool MatchMakingForm::HandleMatchMakingData(const std::vector<uint8_t>& data)
@@ -533,12 +532,22 @@ void MatchMakingForm::OnClickStart(const char* /*args*/)
             PlayFrontEndSound(kClickSound);
             StopSearch();
         }
-        return;
     }
-    if (CanStartSearch() && !m_matchFound)
+    else if (CanStartSearch() && !m_matchFound)
     {
         PlayFrontEndSound(kClickSound);
         StartSearch();
+    }
+    // A click ends the party's countdown to the next search.
+    PartyProgressionHelper::PartyProgresser& progresser =
+        PartyProgressionHelper::PartyProgresser::Instance();
+    if (progresser.HasPendingCountdown())
+    {
+        if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+        {
+            chat->BroadcastSystemText(LocalisedText(kCountdownZeroText));
+        }
+        progresser.Reset();
     }
 }
 
@@ -620,8 +629,8 @@ void MatchMakingForm::Update()
     }
     const std::u16string text = LocalisedText(buttonText);
     Send("Receive_ShowSearchingAnimation", {GFxValue::MakeBool(searching)});
-    Send("Receive_SetStartButtonText", {GFxValue::MakeStringW(text.c_str())});
-    Send("Receive_SetStartButtonEnabled", {GFxValue::MakeBool(enabled)});
+    InvokeSetStartButtonText(text);
+    InvokeSetStartButtonEnabled(enabled);
     Send("Receive_SetMapPreferencesButtonVisible", {GFxValue::MakeBool(mapPreferences)});
     Send("Receive_SetDropDownEnabled",
          {GFxValue::MakeNumber(0), GFxValue::MakeBool(leader && !searching)});
@@ -637,6 +646,24 @@ void MatchMakingForm::Update()
         progresser.ActOnPendingStep();
     }
     progresser.UpdateCountdown(Plat::Time::GetClock().CalendarSeconds());
+}
+
+void MatchMakingForm::InvokeSetStartButtonText(const std::u16string& text)
+{
+    Send("Receive_SetStartButtonText", {GFxValue::MakeStringW(text.c_str())});
+}
+
+void MatchMakingForm::InvokeSetStartButtonEnabled(bool enabled)
+{
+    Send("Receive_SetStartButtonEnabled", {GFxValue::MakeBool(enabled)});
+}
+
+void MatchMakingForm::UpdateOptionsPanelWinCondition()
+{
+    if (auto* options = dynamic_cast<GameOptionsPanel*>(FindChildForm(kOptionsPanel)))
+    {
+        options->SetWinConditionAndRefresh(GetTypeRow().victoryCondition);
+    }
 }
 
 void MatchMakingForm::SelectGameType(int32_t typeIndex)
@@ -661,10 +688,7 @@ void MatchMakingForm::SelectGameType(int32_t typeIndex)
         m_arbitrator->SetDuration(row->countdownSeconds);
     }
     SetMaxFrameTime(row->maxPlayers);
-    if (auto* options = dynamic_cast<GameOptionsPanel*>(FindChildForm(kOptionsPanel)))
-    {
-        options->SetWinConditionAndRefresh(row->victoryCondition);
-    }
+    UpdateOptionsPanelWinCondition();
     SendMatchType(typeIndex);
 }
 
@@ -941,7 +965,7 @@ void MatchMakingForm::OnCountdownFinished()
     }
 }
 
-void MatchMakingForm::LeaveParty()
+void MatchMakingForm::Leave()
 {
     if (Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface(); quickMatch != nullptr)
     {
@@ -969,6 +993,11 @@ void MatchMakingForm::LeaveParty()
     FEHelper::GoToScreen(kMainMenu);
 }
 
+void MatchMakingForm::OpenInitialHeroSelect()
+{
+    ShowHeroSelect(fastdelegate::MakeDelegate(this, &MatchMakingForm::LeavePartyFromHeroSelect));
+}
+
 void MatchMakingForm::LeavePartyFromHeroSelect(int32_t /*slot*/)
 {
     LeavePartyWithConfirmation(*this);
@@ -982,7 +1011,7 @@ void MatchMakingForm::OnLeaveAnswer(int32_t boxId, int32_t answer)
         m_interactive = true;
         return;
     }
-    LeaveParty();
+    Leave();
 }
 
 void MatchMakingForm::CloseBoxes()
@@ -1029,6 +1058,30 @@ void MatchMakingForm::OnArbitratorCountdown(
     FEHelper::AnnounceCountdown(state);
 }
 
+void MatchMakingForm::PublishMatchOptions()
+{
+    Net::MatchInterface* match = GetMatchInterface();
+    const int32_t winCondition = GetTypeRow().victoryCondition;
+    if (match == nullptr || winCondition < GameOptionsPanel::kVictorySoloFreeForAll ||
+        winCondition > GameOptionsPanel::kDefaultVictoryCondition)
+    {
+        dbTracef("MatchMakingForm::PublishMatchOptions - no options for win condition %d",
+                 static_cast<int>(winCondition));
+        return;
+    }
+    // The type's win condition, its tickets from the multiplayer tuning and the other options
+    // at their defaults.
+    GameOptionsRecord options = DefaultMatchOptions(winCondition);
+    for (std::pair<uint32_t, int32_t>& option : options.options)
+    {
+        if (option.first == kOptionTickets)
+        {
+            option.second = GetDefaultTickets(winCondition);
+        }
+    }
+    match->SetOptions(options.ToText());
+}
+
 void MatchMakingForm::PrepareHostedMatch()
 {
     Net::MatchInterface* match = GetMatchInterface();
@@ -1046,8 +1099,7 @@ void MatchMakingForm::PrepareHostedMatch()
                            Net::kRandomRace, Net::kRandomRace, 0, nullptr, false, false);
         }
     }
-    // The type's options: its victory condition and the options' defaults.
-    match->SetOptions(DefaultMatchOptions(GetTypeRow().victoryCondition).ToText());
+    PublishMatchOptions();
     RelayoutSlots(GetTypeRow().maxPlayers, 0);
 }
 
@@ -1112,7 +1164,7 @@ void LeavePartyWithConfirmation(MatchMakingForm& form)
             fastdelegate::MakeDelegate(&form, &MatchMakingForm::OnLeaveAnswer), nullptr));
         return;
     }
-    form.LeaveParty();
+    form.Leave();
 }
 
 bool FormatPartyCountdown(int32_t seconds, std::u16string& out)

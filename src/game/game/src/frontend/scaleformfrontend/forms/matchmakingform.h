@@ -191,6 +191,14 @@ public:
     void FitGameTypeToParty();
     // The drop-down's five type names, in row order.
     void PopulateGameTypeList();
+    // The game options panel (when there is one) shows the type's win condition.
+    void UpdateOptionsPanelWinCondition();
+    // The found match's options: the type's win condition, the tickets the multiplayer tuning
+    // gives it, the other options at their defaults; nothing for a win condition of no type.
+    void PublishMatchOptions();
+    // The start button's movie calls.
+    void InvokeSetStartButtonText(const std::u16string& text);
+    void InvokeSetStartButtonEnabled(bool enabled);
     // The remembered type of the current profile: 0 without a profile, 1 for a value outside
     // 0 to 4, else the value truncated. Writing stores only 0 to 4, and only with a profile.
     static int32_t GetLastMatchMakingType();
@@ -216,7 +224,9 @@ public:
     void OnCountdownFinished();
     // Leaving: stop the search, reset the progresser, leave the party, then the main menu
     // (after the wait box while the quick match still hosts).
-    void LeaveParty();
+    void Leave();
+    // The hero selection the screen opens with; closing it asks to leave.
+    void OpenInitialHeroSelect();
     // The hero selection's close delegate: LeavePartyWithConfirmation of this form.
     void LeavePartyFromHeroSelect(int32_t slot);
     // The answer of the leave question: 2 stays (interactive again), any other leaves.
