@@ -624,6 +624,16 @@ TEST_F(MatchMakingProfileTest, TheRememberedTypeReadsTruncatedAndOnlyTableRowsAr
 TEST_F(MatchMakingFormTest, TheTypeFitsThePartySize)
 {
     Show(std::make_shared<MatchMakingForm::InitData>(1, 1));
+    // The list: drop-down 0, its title, the five names in table order.
+    const std::vector<GFxStoredValue> list = screen->Last("Receive_PopulateDropDownList");
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(list[0].GetNumber(), 0.0);
+    EXPECT_EQ(list[1].GetStringW(), u"Match type");
+    EXPECT_EQ(list[2].GetStringW(), u"1v1");
+    EXPECT_EQ(list[6].GetStringW(), u"Teams");
+    EXPECT_EQ(screen->Text("/types_title_txt"), u"Match type");
+    EXPECT_EQ(screen->Text("/types_mc/type_3/label"), u"Free for all");
+
     struct Case
     {
         size_t members;
@@ -643,12 +653,12 @@ TEST_F(MatchMakingFormTest, TheTypeFitsThePartySize)
             network.party.AddMember(80 + i, u"Bo", static_cast<int32_t>(i), Metadata(0, 0, 1, 10));
         }
         form->SelectGameType(c.from);
-        const size_t fills = screen->Calls("Receive_PopulateDropDown");
+        const size_t fills = screen->Calls("Receive_PopulateDropDownList");
         Net::PartyMemberInfo joined;
         joined.userID = 80;
         form->OnPartyEvent(Net::PartyMemberAddedEvent(mmtest::kParty, joined));
         EXPECT_EQ(form->GetTypeIndex(), c.to) << c.members << " on " << c.from;
-        EXPECT_EQ(screen->Calls("Receive_PopulateDropDown"), fills + (c.from != c.to ? 1 : 0))
+        EXPECT_EQ(screen->Calls("Receive_PopulateDropDownList"), fills + (c.from != c.to ? 1 : 0))
             << c.members << " on " << c.from;
     }
 
@@ -822,9 +832,9 @@ TEST(MatchMakingMovie, ItsDescriptionKeepsTheFormsContract)
         std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/matchmaking.uid", movie, error))
         << error;
     UIContract contract;
-    contract.widgetPaths = {"/start_btn",       "/map_preferences_btn",      "/back_btn",
-                            "/types_mc/type_4", "/searching_mc/status3_txt", "/info_mc/close_btn",
-                            "/countdown_txt"};
+    contract.widgetPaths = {"/types_title_txt",   "/start_btn",       "/map_preferences_btn",
+                            "/back_btn",          "/types_mc/type_4", "/searching_mc/status3_txt",
+                            "/info_mc/close_btn", "/countdown_txt"};
     contract.calls.assign(std::begin(MatchMakingForm::kMovieCalls),
                           std::end(MatchMakingForm::kMovieCalls));
     contract.events.assign(std::begin(MatchMakingForm::kMovieEvents),

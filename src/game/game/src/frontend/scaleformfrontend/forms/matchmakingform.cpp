@@ -167,7 +167,7 @@ void MatchMakingForm::Initialize(const ChildRequest& request)
 {
     m_screen.Bind("OnClickStart", fastdelegate::MakeDelegate(this, &MatchMakingForm::OnClickStart));
     m_screen.Bind("OnClickBack", fastdelegate::MakeDelegate(this, &MatchMakingForm::OnClickBack));
-    m_screen.Bind("OnSelectMatchType",
+    m_screen.Bind("OnSelectDropDownItem",
                   fastdelegate::MakeDelegate(this, &MatchMakingForm::OnSelectMatchType));
     m_screen.Bind("OnClickCloseInfo",
                   fastdelegate::MakeDelegate(this, &MatchMakingForm::OnClickCloseInfo));
@@ -238,6 +238,8 @@ void MatchMakingForm::Initialize(const ChildRequest& request)
                                      [this] { OnCountdownFinished(); });
     }
 
+    SendSearchStatus(0, 0, 0, 0);
+    Send("Receive_SetMatchMakingInfoVisible", {GFxValue::MakeBool(true)});
     PopulateGameTypeList();
 
     m_typeIndex = -1;  // the first selection applies the whole row
@@ -374,14 +376,10 @@ void MatchMakingForm::OnQuickMatchEvent(const Net::QuickMatchEvent& event)
         case Net::QuickMatchPollEvent::kType:
             if (const auto* poll = Net::EventAs<Net::QuickMatchPollEvent>(event))
             {
-                const std::array<std::u16string, 3> texts =
-                    BaseForm::MakeSearchStatus(static_cast<int32_t>(poll->advertisementsFound),
-                                               static_cast<int32_t>(poll->candidates),
-                                               static_cast<int32_t>(poll->playersInMatch),
-                                               static_cast<int32_t>(poll->playersWanted));
-                Send("Receive_UpdateSearchStatus", {GFxValue::MakeStringW(texts[0].c_str()),
-                                                    GFxValue::MakeStringW(texts[1].c_str()),
-                                                    GFxValue::MakeStringW(texts[2].c_str())});
+                SendSearchStatus(static_cast<int32_t>(poll->advertisementsFound),
+                                 static_cast<int32_t>(poll->candidates),
+                                 static_cast<int32_t>(poll->playersInMatch),
+                                 static_cast<int32_t>(poll->playersWanted));
             }
             break;
         case 1:  // this machine hosts the match found
@@ -721,12 +719,13 @@ void MatchMakingForm::FitGameTypeToParty()
 
 void MatchMakingForm::PopulateGameTypeList()
 {
-    std::vector<GFxStoredValue> names{GFxStoredValue::Number(0)};
+    std::vector<GFxStoredValue> names{GFxStoredValue::Number(0),
+                                      GFxStoredValue::StringW(LocalisedText(kGameTypeTitle))};
     for (const AutomatchTypeInfo& row : kAutomatchTypes)
     {
         names.push_back(GFxStoredValue::StringW(LocalisedText(row.nameText)));
     }
-    FEHelpers::SendValues(m_screen.GetMovie(), "Receive_PopulateDropDown", names);
+    FEHelpers::SendValues(m_screen.GetMovie(), "Receive_PopulateDropDownList", names);
 }
 
 int32_t MatchMakingForm::GetLastMatchMakingType()
@@ -1033,6 +1032,16 @@ bool MatchMakingForm::CanStartSearch() const
     const Net::MatchInterface* match = GetMatchInterface();
     return match != nullptr && match->IsIdle() && quickMatch != nullptr &&
            quickMatch->IsPartyLeader();
+}
+
+void MatchMakingForm::SendSearchStatus(int32_t found, int32_t candidates, int32_t inMatch,
+                                       int32_t wanted)
+{
+    const std::array<std::u16string, 3> texts =
+        BaseForm::MakeSearchStatus(found, candidates, inMatch, wanted);
+    Send("Receive_UpdateSearchStatus",
+         {GFxValue::MakeStringW(texts[0].c_str()), GFxValue::MakeStringW(texts[1].c_str()),
+          GFxValue::MakeStringW(texts[2].c_str())});
 }
 
 void MatchMakingForm::Send(const char* function, std::initializer_list<GFxValue> args)

@@ -101,6 +101,7 @@ public:
     static constexpr uint32_t kCountdownText = 9104821;
     static constexpr uint32_t kCountdownOverText = 9104822;
     static constexpr uint32_t kCountdownZeroText = 9104823;
+    static constexpr uint32_t kGameTypeTitle = 9089294;
     static constexpr uint32_t kRemovedTitle = 9073922;
     static constexpr uint32_t kRemovedText = 1257;
     // The answer of the leave question that stays.
@@ -115,11 +116,11 @@ public:
         "Receive_SetStartButtonText",     "Receive_SetStartButtonEnabled",
         "Receive_SetBackButtonsEnabled",  "Receive_SetMapPreferencesButtonVisible",
         "Receive_SetOptionsVisible",      "Receive_SetDropDownEnabled",
-        "Receive_SetDropDownSelection",   "Receive_PopulateDropDown",
+        "Receive_SetDropDownSelection",   "Receive_PopulateDropDownList",
         "Receive_UpdateSearchStatus",     "Receive_SetCountdownMessage",
     };
     static constexpr const char* kMovieEvents[] = {
-        "OnClickStart",     "OnClickBack",           "OnSelectMatchType",
+        "OnClickStart",     "OnClickBack",           "OnSelectDropDownItem",
         "OnClickCloseInfo", "OnClickMapPreferences",
     };
 
@@ -259,6 +260,8 @@ public:
 private:
     // Calls a root function of the screen movie.
     void Send(const char* function, std::initializer_list<GFxValue> args);
+    // The search status lines of the service's numbers.
+    void SendSearchStatus(int32_t found, int32_t candidates, int32_t inMatch, int32_t wanted);
     void OnPlayerLeftReply(int32_t boxId, int32_t answer);
     void CloseBoxes();
     void OnStartRecord(const SetupMessage::StartRecord& record);
