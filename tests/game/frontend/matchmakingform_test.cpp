@@ -18,6 +18,8 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/formfactory.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/gameobj/messages/matchmakingmessage.h"
 #include "game/scaleform/uicontract.h"
@@ -29,6 +31,7 @@
 #include "shared/network/internal/interfaces/party/partyevents.h"
 #include "shared/network/internal/interfaces/quickmatchevents.h"
 #include "support/tempfolder.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -656,8 +659,11 @@ TEST_F(MatchMakingFormTest, TheTypeFitsThePartySize)
         const size_t fills = screen->Calls("Receive_PopulateDropDownList");
         Net::PartyMemberInfo joined;
         joined.userID = 80;
+        testsupport::TraceCapture trace;
         form->OnPartyEvent(Net::PartyMemberAddedEvent(mmtest::kParty, joined));
         EXPECT_EQ(form->GetTypeIndex(), c.to) << c.members << " on " << c.from;
+        EXPECT_EQ(trace.Count("no type for a party of 4, the type stays"), c.members > 3 ? 1u : 0u)
+            << c.members << " on " << c.from;
         EXPECT_EQ(screen->Calls("Receive_PopulateDropDownList"), fills + (c.from != c.to ? 1 : 0))
             << c.members << " on " << c.from;
     }
@@ -669,8 +675,10 @@ TEST_F(MatchMakingFormTest, TheTypeFitsThePartySize)
     form->SelectGameType(2);
     EXPECT_EQ(screen->Calls("Receive_SetDropDownSelection"), selections + 1);
     EXPECT_TRUE(network.party.sent.empty());
+    testsupport::TraceCapture trace;
     form->SelectGameType(7);  // no row: the type stays
     EXPECT_EQ(form->GetTypeIndex(), 2);
+    EXPECT_EQ(trace.Count("no type 7, the type stays"), 1u);
 
     // A member of a party of three shown on 1v1 lands on 3v3 and asks the host.
     network.party.info = Net::PartyInfo();
@@ -821,6 +829,25 @@ TEST_F(MatchMakingFormTest, TheLocalSlotIsWrittenOnTheHostAndAskedForOnAClient)
             EXPECT_EQ(network.match.readied[0], std::make_pair(kLocalUser, true)) << c.what;
         }
     }
+}
+
+// The factories of the matchmaking and game set-up screens make their forms and say so.
+TEST_F(MatchMakingFormTest, TheFactoriesMakeTheirFormsAndTraceIt)
+{
+    testsupport::TraceCapture trace;
+    std::unique_ptr<FormFactory> factories[] = {std::make_unique<FactoryT<MatchMakingForm>>(),
+                                                std::make_unique<FactoryT<GameSetupForm>>()};
+    const char* ids[] = {"matchmaking", "game_setup_movie"};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::unique_ptr<BaseForm> made(factories[i]->CreateForm(nullptr));
+        ASSERT_NE(made, nullptr) << ids[i];
+        EXPECT_STREQ(factories[i]->GetFormId(), ids[i]);
+        EXPECT_EQ(trace.Count(std::string("FactoryT - CreateForm ") + ids[i]), 1u) << ids[i];
+    }
+    EXPECT_NE(dynamic_cast<MatchMakingForm*>(
+                  std::unique_ptr<BaseForm>(factories[0]->CreateForm(nullptr)).get()),
+              nullptr);
 }
 
 // The description holds the screen's controls, answers its calls and raises its events.
