@@ -668,8 +668,10 @@ TEST_F(MatchMakingFormTest, TheTypeFitsThePartySize)
             << c.members << " on " << c.from;
     }
 
-    // The current index again only re-sends the drop-down selection.
+    // The current index again only re-sends the drop-down selection. The party progresser
+    // keeps the type for the screen after the next game.
     form->SelectGameType(2);
+    EXPECT_EQ(PartyProgressionHelper::PartyProgresser::Instance().GetInitValue(), 2u);
     network.party.sent.clear();
     const size_t selections = screen->Calls("Receive_SetDropDownSelection");
     form->SelectGameType(2);

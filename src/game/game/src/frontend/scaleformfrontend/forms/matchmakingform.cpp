@@ -681,6 +681,9 @@ void MatchMakingForm::SelectGameType(int32_t typeIndex)
     }
     m_typeIndex = typeIndex;
     SetLastMatchMakingType(typeIndex);
+    // The screen opens on this type again after the party's next game.
+    PartyProgressionHelper::PartyProgresser::Instance().SetInitValue(
+        static_cast<uint32_t>(typeIndex));
     if (m_arbitrator != nullptr)
     {
         m_arbitrator->SetDuration(row->countdownSeconds);
