@@ -17,9 +17,9 @@ namespace
 {
 using fuzzsupport::Check;
 
-PartyMemberMetadata Sentinel()
+PartySearchInfo Sentinel()
 {
-    PartyMemberMetadata record;
+    PartySearchInfo record;
     record.raceID = 7;
     record.heroIndex = 9;
     record.rankValue = 0xA5A5A5A5u;
@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<uint8_t> payload(data, data + size);
     MessageBuffer reader(payload);
-    PartyMemberMetadata record = Sentinel();
+    PartySearchInfo record = Sentinel();
     const bool read = ReadMemberMetadata(reader, record);
-    PartyMemberMetadata fromText = Sentinel();
+    PartySearchInfo fromText = Sentinel();
     const bool readText = ReadMemberMetadata(std::string(payload.begin(), payload.end()), fromText);
     Check(read == readText);
     Check(record == fromText);
-    if (size < PartyMemberMetadata::kWireBytes)
+    if (size < PartySearchInfo::kWireBytes)
     {
         Check(!read);
         Check(record == Sentinel());
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Check(read);
-    Check(reader.GetPosition() == PartyMemberMetadata::kWireBytes);
+    Check(reader.GetPosition() == PartySearchInfo::kWireBytes);
     Check(record.raceID == data[0] && record.heroIndex == data[1]);
     Check(record.rankValue == (uint32_t{data[2]} | uint32_t{data[3]} << 8 |
                                uint32_t{data[4]} << 16 | uint32_t{data[5]} << 24));

@@ -1,5 +1,5 @@
 -- The matchmaking screen: the automatch type choice (five type buttons standing in for the
--- drop-down, which raise "OnSelectMatchType" with "0;<type>"), the start button (search or
+-- drop-down, which raise "OnSelectDropDownItem" with "0;<type>", below the list's title), the start button (search or
 -- cancel the search), the map preferences button, the search status lines, the information
 -- box with its close button, the countdown line and the back button. The party panel, the
 -- game options, the map preferences and the hero selection are panels of their own.
@@ -16,8 +16,10 @@ add({ path = "/types_mc", kind = "box", x = 40, y = 100, w = 300, h = 236, colou
       label = "" })
 for i = 0, 4 do
   add({ path = "/types_mc/type_" .. i, kind = "button", x = 10, y = 10 + i * 44, w = 280,
-        h = 36, label = "", command = "OnSelectMatchType", args = "0;" .. i })
+        h = 36, label = "", command = "OnSelectDropDownItem", args = "0;" .. i })
 end
+add({ path = "/types_title_txt", kind = "text", x = 40, y = 76, w = 300, h = 22, size = 16,
+      label = "" })
 add({ path = "/types_mc/selected_txt", kind = "text", x = 10, y = 230, w = 280, h = 4,
       size = 4, label = "", visible = false })
 add({ path = "/start_btn", kind = "button", x = 40, y = 360, w = 300, h = 48, label = "Search",
@@ -53,9 +55,9 @@ panel = {
     "Receive_SetStartButtonText", "Receive_SetStartButtonEnabled",
     "Receive_SetBackButtonsEnabled", "Receive_SetMapPreferencesButtonVisible",
     "Receive_SetOptionsVisible", "Receive_SetDropDownEnabled", "Receive_SetDropDownSelection",
-    "Receive_PopulateDropDown", "Receive_UpdateSearchStatus", "Receive_SetCountdownMessage",
+    "Receive_PopulateDropDownList", "Receive_UpdateSearchStatus", "Receive_SetCountdownMessage",
   },
-  events = { "OnClickStart", "OnClickBack", "OnSelectMatchType", "OnClickCloseInfo",
+  events = { "OnClickStart", "OnClickBack", "OnSelectDropDownItem", "OnClickCloseInfo",
              "OnClickMapPreferences" },
   functions = {
     Receive_ShowSearchingAnimation = { { op = "setVisible", target = "/searching_mc",
@@ -74,12 +76,13 @@ panel = {
     Receive_SetDropDownEnabled = { { op = "setVisible", target = "/types_mc", visible = "$2" } },
     Receive_SetDropDownSelection = { { op = "setText", target = "/types_mc/selected_txt",
                                        text = "$2" } },
-    Receive_PopulateDropDown = {
-      { op = "setText", target = "/types_mc/type_0/label", text = "$2" },
-      { op = "setText", target = "/types_mc/type_1/label", text = "$3" },
-      { op = "setText", target = "/types_mc/type_2/label", text = "$4" },
-      { op = "setText", target = "/types_mc/type_3/label", text = "$5" },
-      { op = "setText", target = "/types_mc/type_4/label", text = "$6" },
+    Receive_PopulateDropDownList = {
+      { op = "setText", target = "/types_title_txt", text = "$2" },
+      { op = "setText", target = "/types_mc/type_0/label", text = "$3" },
+      { op = "setText", target = "/types_mc/type_1/label", text = "$4" },
+      { op = "setText", target = "/types_mc/type_2/label", text = "$5" },
+      { op = "setText", target = "/types_mc/type_3/label", text = "$6" },
+      { op = "setText", target = "/types_mc/type_4/label", text = "$7" },
     },
     Receive_UpdateSearchStatus = {
       { op = "setText", target = "/searching_mc/status1_txt", text = "$1" },

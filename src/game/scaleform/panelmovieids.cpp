@@ -45,3 +45,8 @@ SFMovie* FindPanelMovie(int32_t slot, int32_t layer)
     }
     return layer >= 0 ? movies->FindMovieInLayer(id, layer) : movies->FindMovie(id);
 }
+
+SFMovie* GetPanel48Movie()
+{
+    return FindPanelMovie(PanelMovieIDs::kTutorial);
+}

@@ -57,3 +57,5 @@ int32_t ClearPanelMovieID(int32_t slot);
 // The live movie of the slot (in `layer` when it is 0 or more); null without a movie manager,
 // a movie in the slot or, for a layer, a movie of that id in the layer.
 SFMovie* FindPanelMovie(int32_t slot, int32_t layer = -1);
+// The live movie of the tutorial panel's slot (48); null when none.
+SFMovie* GetPanel48Movie();

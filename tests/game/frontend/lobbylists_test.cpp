@@ -191,7 +191,7 @@ TEST_F(LobbyListsTest, FrontEndFormsAreFoundByTheirIds)
         ASSERT_NE(matchmaking, nullptr);
         // A lobby form is up: the match's record no longer decides.
         EXPECT_FALSE(FEHelpers::IsFreeForAllSolo());
-        matchmaking->ApplyType(4);  // the team free-for-all type
+        matchmaking->SelectGameType(4);  // the team free-for-all type
         EXPECT_TRUE(FEHelpers::IsFreeForAllTeam());
         auto* options = dynamic_cast<GameOptionsPanel*>(
             forms.CreateClipForm("_root.opts", "forms/game_options_panel.swf"));

@@ -13,7 +13,13 @@
 
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
+#include "engine/velloc/velloc.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/formfactory.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/gameobj/messages/matchmakingmessage.h"
 #include "game/scaleform/uicontract.h"
@@ -24,6 +30,8 @@
 #include "shared/network/internal/interfaces/matchoptions.h"
 #include "shared/network/internal/interfaces/party/partyevents.h"
 #include "shared/network/internal/interfaces/quickmatchevents.h"
+#include "support/tempfolder.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -149,14 +157,14 @@ TEST_F(MatchMakingFormTest, APartyOfThreeMayChooseOnlyRowTwo)
         }
         for (const Case& c : cases)
         {
-            form->ApplyType(1);
+            form->SelectGameType(1);
             form->OnSelectMatchType(c.choice);
             EXPECT_EQ(form->GetTypeIndex(), three ? c.threeGive : c.aloneGives)
                 << c.choice << (three ? " (three)" : " (alone)");
         }
     }
     // Nothing is chosen while the form is not interactive.
-    form->ApplyType(1);
+    form->SelectGameType(1);
     form->SetInteractive(false);
     form->OnSelectMatchType("0;2");
     EXPECT_EQ(form->GetTypeIndex(), 1);
@@ -216,7 +224,7 @@ TEST_F(MatchMakingFormTest, OnlyAWholeTypeMessageOfATableRowIsApplied)
     };
     for (const Case& c : cases)
     {
-        form->ApplyType(1);
+        form->SelectGameType(1);
         network.party.sent.clear();
         Receive(c.data);
         EXPECT_EQ(form->GetTypeIndex(), c.type) << c.what;
@@ -224,7 +232,7 @@ TEST_F(MatchMakingFormTest, OnlyAWholeTypeMessageOfATableRowIsApplied)
     }
     // The party host keeps his own type whatever a member sends.
     network.party.host = true;
-    form->ApplyType(1);
+    form->SelectGameType(1);
     Receive(TypeMessage(3));
     EXPECT_EQ(form->GetTypeIndex(), 1);
 }
@@ -427,12 +435,12 @@ TEST_F(MatchMakingFormTest, AHeroChoiceIsPublishedInTheMembersSlot)
     form->OnHeroChosen(0, 1, 0, -1);
     ASSERT_EQ(network.party.published.size(), 1u);
     EXPECT_EQ(network.party.published[0].first, 0);
-    PartyMemberMetadata published;
+    PartySearchInfo published;
     ASSERT_TRUE(ReadMemberMetadata(network.party.published[0].second, published));
     EXPECT_EQ(published.raceID, 1);
     EXPECT_EQ(published.heroIndex, 0);
     EXPECT_EQ(published.rankValue, 1u);
-    EXPECT_EQ(published, form->GetLocalMetadata());
+    EXPECT_EQ(published, form->GetSearchInfo());
 }
 
 // Hosting the found match publishes the type's options; the complete match mutes the other
@@ -444,6 +452,8 @@ TEST_F(MatchMakingFormTest, TheFoundMatchGetsTheTypesOptionsMutesAndFrameTime)
     const Net::MatchOptions options = Net::MatchOptions::Of(network.match.optionsText);
     EXPECT_EQ(options.winConditionIndex, 2);
     EXPECT_EQ(options.options.size(), kGameOptionEntries.size());
+    ASSERT_FALSE(options.options.empty());
+    EXPECT_EQ(options.options[0], std::make_pair(kOptionTickets, GetDefaultTickets(2)));
 
     network.match.idle = false;
     network.match.AddPlayer(kLocalUser, u"Ash", 0);
@@ -516,6 +526,332 @@ TEST(PartyProgresserCountdown, EverySecondLeftThenTheEnd)
     progresser.Reinitialise();
 }
 
+// The party's countdown is said at multiples of 5 and from 5 down; 9 to 6 are not.
+TEST(MatchMakingText, OnlyMultiplesOfFiveAndTheLastFiveAreAnnounced)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(loc::StringTableSource::Compile(mmtest::kTexts, bytes, &error)) << error;
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "mmtext", &error)) << error;
+    const std::vector<std::pair<int32_t, const char16_t*>> cases = {
+        {15, u"Next search in 15"},
+        {10, u"Next search in 10"},
+        {9, nullptr},
+        {8, nullptr},
+        {7, nullptr},
+        {6, nullptr},
+        {5, u"Next search in 5"},
+        {1, u"Next search in 1"},
+        {0, u"Now"},
+    };
+    for (const auto& [seconds, said] : cases)
+    {
+        std::u16string text = u"untouched";
+        EXPECT_EQ(FormatPartyCountdown(seconds, text), said != nullptr) << seconds;
+        EXPECT_EQ(text, said != nullptr ? said : u"untouched") << seconds;
+    }
+    Localizer::ResUnload("mmtext");
+}
+
+// Without a profile the remembered type reads 0 and the screen starts on 2v2 (row 1).
+TEST_F(MatchMakingFormTest, WithoutAProfileTheScreenStartsOnRowOne)
+{
+    EXPECT_EQ(MatchMakingForm::GetLastMatchMakingType(), 0);
+    MatchMakingForm::SetLastMatchMakingType(3);  // nowhere to write: nothing happens
+    Show();
+    EXPECT_EQ(form->GetTypeIndex(), 1);
+}
+
+// The profile's remembered type: read truncated, anything outside 0 to 4 reads 1; only 0 to 4
+// are written; init data overrides it.
+class MatchMakingProfileTest : public MatchMakingFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MatchMakingFormTest::SetUp();
+        ASSERT_TRUE(PlayerProfileMan::Create(folder.Path() + "/"));
+        PlayerProfileMan::Instance()->AddProfile(u"Ash");
+        ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Ash"));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        PlayerProfileMan::Destroy();
+        MatchMakingFormTest::TearDown();
+    }
+    void Store(double value)
+    {
+        Velloc& settings = PlayerProfileMan::Instance()->GetCurrentProfile()->GetSettings();
+        ASSERT_TRUE(settings.PushTable(MatchMakingForm::kProfileTable, true));
+        settings.SetNumber(MatchMakingForm::kLastTypeSetting, value);
+        settings.PopTable();
+    }
+
+    testsupport::TempFolder folder;
+};
+
+TEST_F(MatchMakingProfileTest, TheRememberedTypeReadsTruncatedAndOnlyTableRowsAreWritten)
+{
+    EXPECT_EQ(MatchMakingForm::GetLastMatchMakingType(), 1);  // no entry
+    const std::vector<std::pair<double, int32_t>> cases = {
+        {0.0, 0}, {3.0, 3}, {4.9, 4}, {5.0, 1}, {-0.5, 1}, {-1.0, 1}, {1e12, 1},
+    };
+    for (const auto& [stored, reads] : cases)
+    {
+        Store(stored);
+        EXPECT_EQ(MatchMakingForm::GetLastMatchMakingType(), reads) << stored;
+        form = std::make_unique<MatchMakingForm>(nullptr);
+        Show();
+        EXPECT_EQ(form->GetTypeIndex(), reads) << stored;
+    }
+    Store(2.0);
+    for (const int32_t refused : {5, -1})
+    {
+        MatchMakingForm::SetLastMatchMakingType(refused);
+        EXPECT_EQ(MatchMakingForm::GetLastMatchMakingType(), 2) << refused;
+    }
+    MatchMakingForm::SetLastMatchMakingType(4);
+    EXPECT_EQ(MatchMakingForm::GetLastMatchMakingType(), 4);
+
+    // Init data overrides the profile, and the chosen type is remembered.
+    form = std::make_unique<MatchMakingForm>(nullptr);
+    Show(std::make_shared<MatchMakingForm::InitData>(1, 0));
+    EXPECT_EQ(form->GetTypeIndex(), 0);
+    EXPECT_EQ(MatchMakingForm::GetLastMatchMakingType(), 0);
+}
+
+// A member joining re-fits the type: the smallest party size that holds the party, the later
+// of two rows of that size; a party larger than every type keeps the current one. The show
+// step fits too, and a member's screen asks the host for the type.
+TEST_F(MatchMakingFormTest, TheTypeFitsThePartySize)
+{
+    Show(std::make_shared<MatchMakingForm::InitData>(1, 1));
+    // The list: drop-down 0, its title, the five names in table order.
+    const std::vector<GFxStoredValue> list = screen->Last("Receive_PopulateDropDownList");
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(list[0].GetNumber(), 0.0);
+    EXPECT_EQ(list[1].GetStringW(), u"Match type");
+    EXPECT_EQ(list[2].GetStringW(), u"1v1");
+    EXPECT_EQ(list[6].GetStringW(), u"Teams");
+    EXPECT_EQ(screen->Text("/types_title_txt"), u"Match type");
+    EXPECT_EQ(screen->Text("/types_mc/type_3/label"), u"Free for all");
+
+    struct Case
+    {
+        size_t members;
+        int32_t from;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {1, 0, 0}, {1, 3, 3}, {2, 0, 4}, {2, 3, 4}, {2, 1, 1}, {2, 4, 4},
+        {3, 0, 2}, {3, 1, 2}, {3, 3, 2}, {3, 4, 2}, {4, 1, 1}, {4, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        network.party.info = Net::PartyInfo();
+        network.party.AddMember(kLocalUser, u"Ash", 0, Metadata(0, 0, 1, 10), true);
+        for (size_t i = 1; i < c.members; ++i)
+        {
+            network.party.AddMember(80 + i, u"Bo", static_cast<int32_t>(i), Metadata(0, 0, 1, 10));
+        }
+        form->SelectGameType(c.from);
+        const size_t fills = screen->Calls("Receive_PopulateDropDownList");
+        Net::PartyMemberInfo joined;
+        joined.userID = 80;
+        testsupport::TraceCapture trace;
+        form->OnPartyEvent(Net::PartyMemberAddedEvent(mmtest::kParty, joined));
+        EXPECT_EQ(form->GetTypeIndex(), c.to) << c.members << " on " << c.from;
+        EXPECT_EQ(trace.Count("no type for a party of 4, the type stays"), c.members > 3 ? 1u : 0u)
+            << c.members << " on " << c.from;
+        EXPECT_EQ(screen->Calls("Receive_PopulateDropDownList"), fills + (c.from != c.to ? 1 : 0))
+            << c.members << " on " << c.from;
+    }
+
+    // The current index again only re-sends the drop-down selection. The party progresser
+    // keeps the type for the screen after the next game.
+    form->SelectGameType(2);
+    EXPECT_EQ(PartyProgressionHelper::PartyProgresser::Instance().GetInitValue(), 2u);
+    network.party.sent.clear();
+    const size_t selections = screen->Calls("Receive_SetDropDownSelection");
+    form->SelectGameType(2);
+    EXPECT_EQ(screen->Calls("Receive_SetDropDownSelection"), selections + 1);
+    EXPECT_TRUE(network.party.sent.empty());
+    testsupport::TraceCapture trace;
+    form->SelectGameType(7);  // no row: the type stays
+    EXPECT_EQ(form->GetTypeIndex(), 2);
+    EXPECT_EQ(trace.Count("no type 7, the type stays"), 1u);
+
+    // A member of a party of three shown on 1v1 lands on 3v3 and asks the host.
+    network.party.info = Net::PartyInfo();
+    network.party.AddMember(kLocalUser, u"Ash", 0, Metadata(0, 0, 1, 10));
+    network.party.AddMember(81, u"Bo", 1, Metadata(0, 0, 1, 10), true);
+    network.party.AddMember(82, u"Cy", 2, Metadata(0, 0, 1, 10));
+    network.party.host = false;
+    network.party.sent.clear();
+    form = std::make_unique<MatchMakingForm>(nullptr);
+    Show(std::make_shared<MatchMakingForm::InitData>(1, 0));
+    EXPECT_EQ(form->GetTypeIndex(), 2);
+    ASSERT_EQ(network.party.sent.size(), 1u);
+    MessageBuffer read(network.party.sent[0]);
+    uint32_t kind = 9;
+    EXPECT_TRUE(read.ReadUInt32(kind));
+    EXPECT_EQ(kind, 1u);
+}
+
+// The local user removed from the party leaves the screen, with the box for no free slot (2)
+// or a kick (3); another member's removal changes nothing.
+TEST_F(MatchMakingFormTest, RemovalFromThePartyLeavesTheScreen)
+{
+    Show();
+    struct Case
+    {
+        uint64_t user;
+        int32_t reason;
+        int leaves;
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {kLocalUser, Net::MemberRemovedInfo::kReasonNoSlot, 1, 1},
+        {kLocalUser, Net::MemberRemovedInfo::kReasonKicked, 1, 1},
+        {kLocalUser, Net::MemberRemovedInfo::kReasonLeft, 1, 0},
+        {77, Net::MemberRemovedInfo::kReasonKicked, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        network.party.leaves = 0;
+        const size_t before = boxes->GetBoxCount();
+        Net::MemberRemovedInfo removed;
+        removed.userID = c.user;
+        removed.reasonKind = c.reason;
+        form->OnPartyEvent(Net::PartyMemberRemovedEvent(mmtest::kParty, removed));
+        EXPECT_EQ(network.party.leaves, c.leaves) << c.user << " " << c.reason;
+        EXPECT_EQ(boxes->GetBoxCount(), before + c.boxes) << c.user << " " << c.reason;
+        if (c.boxes > 0)
+        {
+            EXPECT_EQ(LastBox(),
+                      std::make_pair(std::u16string(u"Removed"), std::u16string(u"Gone")));
+        }
+    }
+}
+
+// A click while searching cancels the search; the next one searches the then current type.
+TEST_F(MatchMakingFormTest, AClickWhileSearchingCancelsAndTheNextSearchesTheNewType)
+{
+    Show(std::make_shared<MatchMakingForm::InitData>(1, 1));
+    form->OnClickStart("");
+    ASSERT_EQ(network.quickMatch.searches.size(), 1u);
+    EXPECT_EQ(network.quickMatch.searches[0].matchTypeID, 2u);
+    form->OnClickStart("");
+    EXPECT_EQ(network.quickMatch.stops, 1);
+    form->SelectGameType(3);
+    form->OnClickStart("");
+    ASSERT_EQ(network.quickMatch.searches.size(), 2u);
+    EXPECT_EQ(network.quickMatch.searches[1].matchTypeID, 5u);
+    EXPECT_EQ(network.quickMatch.searches[1].playersWanted, 6u);
+
+    // A click during the party's countdown ends the countdown.
+    PartyProgressionHelper::PartyProgresser& progresser =
+        PartyProgressionHelper::PartyProgresser::Instance();
+    progresser.StartCountdown(10);
+    form->OnClickStart("");
+    EXPECT_FALSE(progresser.HasPendingCountdown());
+    EXPECT_EQ(network.quickMatch.stops, 2);
+}
+
+// The quick match can search only for the party's leader, with no match disconnecting and no
+// match being hosted.
+TEST_F(MatchMakingFormTest, OnlineReadyNeedsTheLeaderNoDisconnectAndNoHosting)
+{
+    struct Case
+    {
+        bool leader;
+        bool disconnecting;
+        bool hosting;
+        bool ready;
+    };
+    const Case cases[] = {
+        {true, false, false, true},
+        {false, false, false, false},
+        {true, true, false, false},
+        {true, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        network.quickMatch.leader = c.leader;
+        network.quickMatch.hosting = c.hosting;
+        network.match.disconnecting = c.disconnecting;
+        EXPECT_EQ(IsOnlineReady(), c.ready) << c.leader << c.disconnecting << c.hosting;
+    }
+    Net::NetworkManager::InstallForTests(nullptr);
+    EXPECT_FALSE(IsOnlineReady());
+    Net::NetworkManager::InstallForTests(&network);
+}
+
+// The local member's choice goes into his match slot: written on the match host, asked of the
+// host and readied on a client; nothing outside a match or for a user the match lacks.
+TEST_F(MatchMakingFormTest, TheLocalSlotIsWrittenOnTheHostAndAskedForOnAClient)
+{
+    network.match.AddPlayer(77, u"Bo", 0);
+    network.match.AddPlayer(kLocalUser, u"Ash", 1);
+    std::vector<uint8_t> vesk;
+    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData({&vesk, 1, Net::kSlotPlayer, -1}));
+    ASSERT_FALSE(vesk.empty());
+    using Write = mmtest::FakeMatch::SlotWrite;
+    struct Case
+    {
+        const char* what;
+        bool connected;
+        bool host;
+        uint64_t user;
+        uint8_t race;
+        std::vector<Write> set;
+        std::vector<Write> asked;
+    };
+    const Case cases[] = {
+        {"no match", false, true, kLocalUser, 1, {}, {}},
+        {"host", true, true, kLocalUser, 1, {{1, 0, 1, vesk}}, {}},
+        {"client", true, false, kLocalUser, 1, {}, {{1, 0, 1, vesk}}},
+        {"no race", true, true, kLocalUser, Net::kNoRace, {{1, 0, Net::kNoRace, {}}}, {}},
+        {"unknown user", true, true, 99, 1, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        network.match.idle = !c.connected;
+        network.match.host = c.host;
+        network.match.slotsSet.clear();
+        network.match.slotsAsked.clear();
+        network.match.readied.clear();
+        PublishLocalSlot(c.user, 0, c.race, -1);
+        EXPECT_EQ(network.match.slotsSet, c.set) << c.what;
+        EXPECT_EQ(network.match.slotsAsked, c.asked) << c.what;
+        EXPECT_EQ(network.match.readied.size(), c.asked.size()) << c.what;
+        if (!c.asked.empty())
+        {
+            EXPECT_EQ(network.match.readied[0], std::make_pair(kLocalUser, true)) << c.what;
+        }
+    }
+}
+
+// The factories of the matchmaking and game set-up screens make their forms and say so.
+TEST_F(MatchMakingFormTest, TheFactoriesMakeTheirFormsAndTraceIt)
+{
+    testsupport::TraceCapture trace;
+    std::unique_ptr<FormFactory> factories[] = {std::make_unique<FactoryT<MatchMakingForm>>(),
+                                                std::make_unique<FactoryT<GameSetupForm>>()};
+    const char* ids[] = {"matchmaking", "game_setup_movie"};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::unique_ptr<BaseForm> made(factories[i]->CreateForm(nullptr));
+        ASSERT_NE(made, nullptr) << ids[i];
+        EXPECT_STREQ(factories[i]->GetFormId(), ids[i]);
+        EXPECT_EQ(trace.Count(std::string("FactoryT - CreateForm ") + ids[i]), 1u) << ids[i];
+    }
+    EXPECT_NE(dynamic_cast<MatchMakingForm*>(
+                  std::unique_ptr<BaseForm>(factories[0]->CreateForm(nullptr)).get()),
+              nullptr);
+}
+
 // The description holds the screen's controls, answers its calls and raises its events.
 TEST(MatchMakingMovie, ItsDescriptionKeepsTheFormsContract)
 {
@@ -525,9 +861,9 @@ TEST(MatchMakingMovie, ItsDescriptionKeepsTheFormsContract)
         std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/matchmaking.uid", movie, error))
         << error;
     UIContract contract;
-    contract.widgetPaths = {"/start_btn",       "/map_preferences_btn",      "/back_btn",
-                            "/types_mc/type_4", "/searching_mc/status3_txt", "/info_mc/close_btn",
-                            "/countdown_txt"};
+    contract.widgetPaths = {"/types_title_txt",   "/start_btn",       "/map_preferences_btn",
+                            "/back_btn",          "/types_mc/type_4", "/searching_mc/status3_txt",
+                            "/info_mc/close_btn", "/countdown_txt"};
     contract.calls.assign(std::begin(MatchMakingForm::kMovieCalls),
                           std::end(MatchMakingForm::kMovieCalls));
     contract.events.assign(std::begin(MatchMakingForm::kMovieEvents),

@@ -258,8 +258,50 @@ public:
     void DisconnectAsync() override { ++disconnects; }
     void ReportTimePerFrame(uint16_t frameMS) override { reportedFrameMS.push_back(frameMS); }
     void SetOptions(const std::string& options) override { optionsText = options; }
+    bool IsHost() const override { return host; }
+    bool GetPlayer(uint64_t user, Net::MatchPlayerInfo& out) const override
+    {
+        for (const Net::MatchPlayerInfo& player : players)
+        {
+            if (player.userID == user)
+            {
+                out = player;
+                return true;
+            }
+        }
+        return false;
+    }
+    // A slot written by the host or asked for by a client: slot, hero, race, metadata.
+    struct SlotWrite
+    {
+        int32_t slot;
+        uint8_t hero;
+        uint8_t race;
+        std::vector<uint8_t> metaData;
+        bool operator==(const SlotWrite&) const = default;
+    };
+    int32_t SetSlot(int32_t slot, int32_t status, uint8_t, uint8_t hero, uint8_t race, uint8_t,
+                    const std::vector<uint8_t>* metaData, bool, bool) override
+    {
+        slotsSet.push_back(
+            {slot, hero, race, metaData != nullptr ? *metaData : std::vector<uint8_t>()});
+        return status;
+    }
+    void RequestSlot(uint64_t, int32_t slot, uint8_t, uint8_t hero, uint8_t race,
+                     const std::vector<uint8_t>& metaData) override
+    {
+        slotsAsked.push_back({slot, hero, race, metaData});
+    }
+    void SetPlayerReady(uint64_t user, bool isReady) override
+    {
+        readied.push_back({user, isReady});
+    }
 
     Net::MatchInfo info;
+    bool host = false;
+    std::vector<SlotWrite> slotsSet;
+    std::vector<SlotWrite> slotsAsked;
+    std::vector<std::pair<uint64_t, bool>> readied;
     std::vector<Net::MatchPlayerInfo> players;
     bool inMatch = true;
     bool idle = true;
@@ -363,12 +405,17 @@ constexpr const char* kTexts =
     "9105756\tBusy\n9105757\tNot now\n9073920\tKick\n9101450\tStatistics\n9150124\tProfile\n"
     "559052\t1v1\n559053\t2v2\n559054\t3v3\n555101\tFree for all\n9122954\tTeams\n"
     "559030\tLeaving\n559031\tWait\n9150125\tAdd friend\n9150126\tRemove friend\n"
-    "9066538\tMute\n9066539\tUnmute\n";
+    "9066538	Mute
+9066539	Unmute
+9073922	Removed
+1257	Gone
+9089294	Match type
+";
 
 // The metadata bytes of a member.
 inline std::string Metadata(uint8_t race, uint8_t hero, uint32_t rank, uint16_t frameMS)
 {
-    PartyMemberMetadata metadata;
+    PartySearchInfo metadata;
     metadata.raceID = race;
     metadata.heroIndex = hero;
     metadata.rankValue = rank;

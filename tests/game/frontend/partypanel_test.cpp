@@ -178,7 +178,7 @@ TEST_F(PartyPanelTest, MetadataCutShortIsAnUnknownMember)
         bytes.resize(c.bytes, 'x');
         const std::vector<uint8_t> payload(bytes.begin(), bytes.end());
         MessageBuffer reader(payload);
-        PartyMemberMetadata read;
+        PartySearchInfo read;
         read.rankValue = 1234;
         EXPECT_EQ(ReadMemberMetadata(reader, read), c.read) << c.bytes;
         EXPECT_EQ(reader.GetPosition(), c.read ? 8u : 0u) << c.bytes;

@@ -267,7 +267,7 @@ bool PlayerProfile::ReadSettingBool(const char* section, const char* key, bool& 
     return found;
 }
 
-bool PlayerProfile::ReadSettingInt(const char* section, const char* key, int32_t& out) const
+bool PlayerProfile::ReadSettingNumber(const char* section, const char* key, double& out) const
 {
     bool entered = false;
     if (!EnterForRead(section, entered))
@@ -278,8 +278,19 @@ bool PlayerProfile::ReadSettingInt(const char* section, const char* key, int32_t
     const bool number =
         m_settings->GetType(key) == LUA_TNUMBER && m_settings->GetNumber(key, value);
     Leave(entered);
-    if (!number || !std::isfinite(value) || value != std::floor(value) || value < INT32_MIN ||
-        value > INT32_MAX)
+    if (!number || !std::isfinite(value))
+    {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool PlayerProfile::ReadSettingInt(const char* section, const char* key, int32_t& out) const
+{
+    double value = 0.0;
+    if (!ReadSettingNumber(section, key, value) || value != std::floor(value) ||
+        value < INT32_MIN || value > INT32_MAX)
     {
         return false;
     }

@@ -63,6 +63,8 @@ public:
     // or the key is missing or holds another type (for the int: no whole number in range).
     bool ReadSettingBool(const char* section, const char* key, bool& out) const;
     bool ReadSettingInt(const char* section, const char* key, int32_t& out) const;
+    // Any finite number.
+    bool ReadSettingNumber(const char* section, const char* key, double& out) const;
     bool ReadSettingString(const char* section, const char* key, std::string& out) const;
 
 private:

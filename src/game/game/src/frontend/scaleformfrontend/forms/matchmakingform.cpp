@@ -114,49 +114,6 @@ uint8_t PreselectedRace()
     return setup != nullptr ? setup->GetDefaultRaceID() : 0;
 }
 
-// The party member's army choice in the user's match slot: set directly on the match host,
-// asked of the host (and the player marked ready) on a client. Only while the match is
-// connected.
-void ApplyPartyChoiceToMatchSlot(uint64_t userID, uint8_t hero, uint8_t race, int32_t chapter)
-{
-    Net::MatchInterface* match = GetMatchInterface();
-    Net::MatchPlayerInfo player;
-    if (match == nullptr || !match->IsConnected() || !match->GetPlayer(userID, player))
-    {
-        return;
-    }
-    Net::MatchInfo info;
-    const Net::MatchSlotInfo* slot = nullptr;
-    if (match->CopyMatchInfo(info))
-    {
-        for (const Net::MatchSlotInfo& candidate : info.slots)
-        {
-            if (candidate.userID == userID)
-            {
-                slot = &candidate;
-            }
-        }
-    }
-    if (slot == nullptr)
-    {
-        return;
-    }
-    std::vector<uint8_t> metaData;
-    if (!MatchSetupHelpers::BuildSlotMetaData({&metaData, race, slot->status, chapter}))
-    {
-        dbTracef("MatchMakingForm - no race to draw for the party choice, the slot stays");
-        return;
-    }
-    if (match->IsHost())
-    {
-        match->SetSlot(slot->slotIndex, slot->status, slot->teamID, hero, race, slot->raceStat1,
-                       &metaData, false, false);
-        return;
-    }
-    match->RequestSlot(userID, slot->slotIndex, slot->teamID, hero, race, metaData);
-    match->SetPlayerReady(userID, true);
-}
-
 std::u16string LocalisedText(uint32_t id)
 {
     return Localizer::GetString(id).GetText();
@@ -186,7 +143,14 @@ const AutomatchTypeInfo* FindAutomatchType(int32_t typeID)
 
 // ---- The form's hooks -----------------------------------------------------------------------
 
-MatchMakingForm::MatchMakingForm(SFMovie* movie) : BaseForm(movie) {}
+MatchMakingForm::MatchMakingForm(SFMovie* movie) : BaseForm(movie)
+{
+    // The search record starts on the game's first race once the races are loaded.
+    if (const ModSetup* setup = ModSetup::Instance())
+    {
+        m_localMetadata.raceID = setup->GetDefaultRaceID();
+    }
+}
 
 MatchMakingForm::~MatchMakingForm()
 {
@@ -203,7 +167,7 @@ void MatchMakingForm::Initialize(const ChildRequest& request)
 {
     m_screen.Bind("OnClickStart", fastdelegate::MakeDelegate(this, &MatchMakingForm::OnClickStart));
     m_screen.Bind("OnClickBack", fastdelegate::MakeDelegate(this, &MatchMakingForm::OnClickBack));
-    m_screen.Bind("OnSelectMatchType",
+    m_screen.Bind("OnSelectDropDownItem",
                   fastdelegate::MakeDelegate(this, &MatchMakingForm::OnSelectMatchType));
     m_screen.Bind("OnClickCloseInfo",
                   fastdelegate::MakeDelegate(this, &MatchMakingForm::OnClickCloseInfo));
@@ -217,13 +181,9 @@ void MatchMakingForm::Initialize(const ChildRequest& request)
         m_autoHero = data->autoHero != 0;
         typeIndex = data->typeIndex;
     }
-    else if (PlayerProfile* profile = CurrentProfile())
+    else if (CurrentProfile() != nullptr)
     {
-        int32_t stored = kDefaultTypeIndex;
-        if (profile->ReadSettingInt(kProfileTable, kLastTypeSetting, stored))
-        {
-            typeIndex = stored;
-        }
+        typeIndex = GetLastMatchMakingType();
     }
     if (!IsAutomatchTypeIndex(typeIndex))
     {
@@ -274,20 +234,20 @@ void MatchMakingForm::Initialize(const ChildRequest& request)
         PartyProgressionHelper::PartyProgresser::Instance();
     if (progresser.HasPendingCountdown())
     {
-        progresser.SetCountdownHooks([this](int32_t seconds) { OnCountdownTick(seconds); },
+        progresser.SetCountdownHooks([this](int32_t seconds) { OnPartyCountdown(seconds); },
                                      [this] { OnCountdownFinished(); });
     }
 
-    // The type drop-down: the types' names in row order.
-    std::vector<GFxStoredValue> names{GFxStoredValue::Number(0)};
-    for (const AutomatchTypeInfo& row : kAutomatchTypes)
-    {
-        names.push_back(GFxStoredValue::StringW(LocalisedText(row.nameText)));
-    }
-    FEHelpers::SendValues(m_screen.GetMovie(), "Receive_PopulateDropDown", names);
+    SendSearchStatus(0, 0, 0, 0);
+    Send("Receive_SetMatchMakingInfoVisible", {GFxValue::MakeBool(true)});
+    PopulateGameTypeList();
 
-    ApplyType(typeIndex);
-    PublishMemberMetadata();
+    m_typeIndex = -1;  // the first selection applies the whole row
+    SelectGameType(typeIndex);
+    FitGameTypeToParty();
+    RequestMatchType();
+    m_localMetadata.rankValue = RankValueOf(m_localMetadata.raceID);
+    PublishSearchInfo();
     m_interactive = true;
 }
 
@@ -334,8 +294,7 @@ void MatchMakingForm::OnChildAdded(BaseForm* child)
                          DefaultChapter(race));
             return;
         }
-        ShowHeroSelect(
-            fastdelegate::MakeDelegate(this, &MatchMakingForm::LeavePartyFromHeroSelect));
+        OpenInitialHeroSelect();
         return;
     }
     if (auto* options = dynamic_cast<GameOptionsPanel*>(child))
@@ -370,14 +329,14 @@ void MatchMakingForm::SetMatchFound(bool found)
         // The army the local member chose in the party goes into his match slot.
         Net::ProfileInfo profile;
         Net::PartyMemberInfo member;
-        PartyMemberMetadata metadata;
+        PartySearchInfo metadata;
         Net::PartyInterface* parties = GetPartyInterface();
         if (GetLocalProfile(profile) && parties != nullptr &&
             parties->GetMember(kParty, profile.userID, member) &&
             ReadMemberMetadata(member.preferences.metaData, metadata))
         {
-            ApplyPartyChoiceToMatchSlot(profile.userID, metadata.heroIndex, metadata.raceID,
-                                        DefaultChapter(metadata.raceID));
+            PublishLocalSlot(profile.userID, metadata.heroIndex, metadata.raceID,
+                             DefaultChapter(metadata.raceID));
         }
     }
     SetOptionsVisible(found);
@@ -417,14 +376,10 @@ void MatchMakingForm::OnQuickMatchEvent(const Net::QuickMatchEvent& event)
         case Net::QuickMatchPollEvent::kType:
             if (const auto* poll = Net::EventAs<Net::QuickMatchPollEvent>(event))
             {
-                const std::array<std::u16string, 3> texts =
-                    BaseForm::MakeSearchStatus(static_cast<int32_t>(poll->advertisementsFound),
-                                               static_cast<int32_t>(poll->candidates),
-                                               static_cast<int32_t>(poll->playersInMatch),
-                                               static_cast<int32_t>(poll->playersWanted));
-                Send("Receive_UpdateSearchStatus", {GFxValue::MakeStringW(texts[0].c_str()),
-                                                    GFxValue::MakeStringW(texts[1].c_str()),
-                                                    GFxValue::MakeStringW(texts[2].c_str())});
+                SendSearchStatus(static_cast<int32_t>(poll->advertisementsFound),
+                                 static_cast<int32_t>(poll->candidates),
+                                 static_cast<int32_t>(poll->playersInMatch),
+                                 static_cast<int32_t>(poll->playersWanted));
             }
             break;
         case 1:  // this machine hosts the match found
@@ -433,7 +388,7 @@ void MatchMakingForm::OnQuickMatchEvent(const Net::QuickMatchEvent& event)
         case Net::QuickMatchCompleteEvent::kType:
             UpdateTeamMuteStatus(true);
             SetMatchFound(true);
-            ReportExpectedFrameTime(GetTypeRow().maxPlayers);
+            SetMaxFrameTime(GetTypeRow().maxPlayers);
             break;
         default:
             break;
@@ -445,7 +400,29 @@ void MatchMakingForm::OnPartyEvent(const Net::PartyEvent& event)
     if (const auto* data = Net::EventAs<Net::ReceivedPartyDataEvent>(event))
     {
         HandleMatchMakingData(data->data);
+        return;
     }
+    if (Net::EventAs<Net::PartyMemberAddedEvent>(event) != nullptr)
+    {
+        FitGameTypeToParty();
+        return;
+    }
+    const auto* removed = Net::EventAs<Net::PartyMemberRemovedEvent>(event);
+    Net::ProfileInfo profile;
+    if (removed == nullptr || !GetLocalProfile(profile) || removed->member.userID != profile.userID)
+    {
+        return;
+    }
+    const int32_t reason = removed->member.reasonKind;
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if ((reason == Net::MemberRemovedInfo::kReasonNoSlot ||
+         reason == Net::MemberRemovedInfo::kReasonKicked) &&
+        boxes != nullptr)
+    {
+        boxes->CreateSimpleMessageBox(Localizer::GetString(kRemovedTitle),
+                                      Localizer::GetString(kRemovedText), 3, 0);
+    }
+    Leave();
 }
 
 bool MatchMakingForm::HandleMatchMakingData(const std::vector<uint8_t>& data)
@@ -463,7 +440,7 @@ bool MatchMakingForm::HandleMatchMakingData(const std::vector<uint8_t>& data)
             dbTracef("MatchMakingForm - match type %u ignored", typeIndex);
             return false;
         }
-        ApplyType(static_cast<int32_t>(typeIndex));
+        SelectGameType(static_cast<int32_t>(typeIndex));
         return true;
     }
     if (message.ReadRequestModeSelection(requester))
@@ -509,7 +486,7 @@ void MatchMakingForm::OnMatchEvent(const Net::MatchEvent& event)
     const bool matchIdle = match == nullptr || match->IsIdle();
     if (quickMatch != nullptr && quickMatch->IsPolling())
     {
-        if (matchIdle || !IsLocalSearch())
+        if (matchIdle || !IsOnlineReady())
         {
             quickMatch->StopPolling();
         }
@@ -548,17 +525,27 @@ void MatchMakingForm::OnClickStart(const char* /*args*/)
     Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     if (quickMatch != nullptr && quickMatch->IsPolling())
     {
-        if (IsLocalSearch() && !m_matchFound)
+        if (IsOnlineReady() && !m_matchFound)
         {
             PlayFrontEndSound(kClickSound);
             StopSearch();
         }
-        return;
     }
-    if (CanStartSearch() && !m_matchFound)
+    else if (CanStartSearch() && !m_matchFound)
     {
         PlayFrontEndSound(kClickSound);
         StartSearch();
+    }
+    // A click ends the party's countdown to the next search.
+    PartyProgressionHelper::PartyProgresser& progresser =
+        PartyProgressionHelper::PartyProgresser::Instance();
+    if (progresser.HasPendingCountdown())
+    {
+        if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+        {
+            chat->BroadcastSystemText(LocalisedText(kCountdownZeroText));
+        }
+        progresser.Reset();
     }
 }
 
@@ -597,7 +584,7 @@ void MatchMakingForm::OnSelectMatchType(const char* args)
     const size_t members = PartyMemberCount();
     const int32_t chosen =
         row != nullptr && members <= static_cast<size_t>(row->partySize) ? item : m_typeIndex;
-    ApplyType(chosen);
+    SelectGameType(chosen);
 }
 
 void MatchMakingForm::OnClickCloseInfo(const char* /*args*/)
@@ -625,7 +612,7 @@ void MatchMakingForm::Update()
     const bool searching = quickMatch != nullptr && quickMatch->IsPolling();
     const bool leader = quickMatch != nullptr && quickMatch->IsPartyLeader();
     const bool canStart = CanStartSearch();
-    bool enabled = searching ? IsLocalSearch() : canStart;
+    bool enabled = searching ? IsOnlineReady() : canStart;
     const uint32_t buttonText = searching ? kCancelSearchText : kStartSearchText;
     if (m_matchFound)
     {
@@ -640,8 +627,8 @@ void MatchMakingForm::Update()
     }
     const std::u16string text = LocalisedText(buttonText);
     Send("Receive_ShowSearchingAnimation", {GFxValue::MakeBool(searching)});
-    Send("Receive_SetStartButtonText", {GFxValue::MakeStringW(text.c_str())});
-    Send("Receive_SetStartButtonEnabled", {GFxValue::MakeBool(enabled)});
+    InvokeSetStartButtonText(text);
+    InvokeSetStartButtonEnabled(enabled);
     Send("Receive_SetMapPreferencesButtonVisible", {GFxValue::MakeBool(mapPreferences)});
     Send("Receive_SetDropDownEnabled",
          {GFxValue::MakeNumber(0), GFxValue::MakeBool(leader && !searching)});
@@ -659,31 +646,114 @@ void MatchMakingForm::Update()
     progresser.UpdateCountdown(Plat::Time::GetClock().CalendarSeconds());
 }
 
-void MatchMakingForm::ApplyType(int32_t typeIndex)
+void MatchMakingForm::InvokeSetStartButtonText(const std::u16string& text)
+{
+    Send("Receive_SetStartButtonText", {GFxValue::MakeStringW(text.c_str())});
+}
+
+void MatchMakingForm::InvokeSetStartButtonEnabled(bool enabled)
+{
+    Send("Receive_SetStartButtonEnabled", {GFxValue::MakeBool(enabled)});
+}
+
+void MatchMakingForm::UpdateOptionsPanelWinCondition()
+{
+    if (auto* options = dynamic_cast<GameOptionsPanel*>(FindChildForm(kOptionsPanel)))
+    {
+        options->SetWinConditionAndRefresh(GetTypeRow().victoryCondition);
+    }
+}
+
+void MatchMakingForm::SelectGameType(int32_t typeIndex)
 {
     const AutomatchTypeInfo* row = GetAutomatchTypeRow(typeIndex);
     if (row == nullptr)
     {
-        dbTracef("MatchMakingForm::ApplyType - no type %d", static_cast<int>(typeIndex));
+        dbTracef("MatchMakingForm::SelectGameType - no type %d, the type stays",
+                 static_cast<int>(typeIndex));
+        return;
+    }
+    Send("Receive_SetDropDownSelection",
+         {GFxValue::MakeNumber(0), GFxValue::MakeNumber(static_cast<double>(typeIndex))});
+    if (typeIndex == m_typeIndex)
+    {
         return;
     }
     m_typeIndex = typeIndex;
-    Send("Receive_SetDropDownSelection",
-         {GFxValue::MakeNumber(0), GFxValue::MakeNumber(static_cast<double>(typeIndex))});
+    SetLastMatchMakingType(typeIndex);
+    // The screen opens on this type again after the party's next game.
+    PartyProgressionHelper::PartyProgresser::Instance().SetInitValue(
+        static_cast<uint32_t>(typeIndex));
     if (m_arbitrator != nullptr)
     {
         m_arbitrator->SetDuration(row->countdownSeconds);
     }
-    ReportExpectedFrameTime(row->maxPlayers);
-    if (auto* options = dynamic_cast<GameOptionsPanel*>(FindChildForm(kOptionsPanel)))
-    {
-        options->SetWinConditionAndRefresh(row->victoryCondition);
-    }
-    if (PlayerProfile* profile = CurrentProfile())
-    {
-        profile->SetSettingInt(kProfileTable, kLastTypeSetting, typeIndex);
-    }
+    SetMaxFrameTime(row->maxPlayers);
+    UpdateOptionsPanelWinCondition();
     SendMatchType(typeIndex);
+}
+
+void MatchMakingForm::FitGameTypeToParty()
+{
+    const size_t members = PartyMemberCount();
+    if (static_cast<size_t>(GetTypeRow().partySize) >= members)
+    {
+        return;
+    }
+    int32_t chosen = -1;
+    for (size_t i = 0; i < kAutomatchTypes.size(); ++i)
+    {
+        const int32_t size = kAutomatchTypes[i].partySize;
+        if (static_cast<size_t>(size) >= members &&
+            (chosen < 0 || size <= kAutomatchTypes[static_cast<size_t>(chosen)].partySize))
+        {
+            chosen = static_cast<int32_t>(i);
+        }
+    }
+    if (chosen < 0)
+    {
+        dbTracef("MatchMakingForm::FitGameTypeToParty - no type for a party of %zu, the type stays",
+                 members);
+        return;
+    }
+    PopulateGameTypeList();
+    SelectGameType(chosen);
+}
+
+void MatchMakingForm::PopulateGameTypeList()
+{
+    std::vector<GFxStoredValue> names{GFxStoredValue::Number(0),
+                                      GFxStoredValue::StringW(LocalisedText(kGameTypeTitle))};
+    for (const AutomatchTypeInfo& row : kAutomatchTypes)
+    {
+        names.push_back(GFxStoredValue::StringW(LocalisedText(row.nameText)));
+    }
+    FEHelpers::SendValues(m_screen.GetMovie(), "Receive_PopulateDropDownList", names);
+}
+
+int32_t MatchMakingForm::GetLastMatchMakingType()
+{
+    PlayerProfile* profile = CurrentProfile();
+    if (profile == nullptr)
+    {
+        return 0;
+    }
+    double stored = kDefaultTypeIndex;
+    if (!profile->ReadSettingNumber(kProfileTable, kLastTypeSetting, stored) || !(stored >= 0.0) ||
+        stored >= static_cast<double>(kAutomatchTypes.size()))
+    {
+        return kDefaultTypeIndex;
+    }
+    return static_cast<int32_t>(stored);
+}
+
+void MatchMakingForm::SetLastMatchMakingType(int32_t type)
+{
+    PlayerProfile* profile = CurrentProfile();
+    if (profile != nullptr && IsAutomatchTypeIndex(type))
+    {
+        profile->SetSettingInt(kProfileTable, kLastTypeSetting, type);
+    }
 }
 
 const AutomatchTypeInfo& MatchMakingForm::GetTypeRow() const
@@ -816,12 +886,12 @@ void MatchMakingForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int
     m_localMetadata.raceID = raceID;
     m_localMetadata.heroIndex = heroIndex;
     m_localMetadata.rankValue = RankValueOf(raceID);
-    PublishMemberMetadata();
-    ApplyPartyChoiceToMatchSlot(profile.userID, heroIndex, raceID, chapter);
+    PublishSearchInfo();
+    PublishLocalSlot(profile.userID, heroIndex, raceID, chapter);
     MatchSetupHelpers::SaveLastUsedRaceID(raceID);
 }
 
-void MatchMakingForm::PublishMemberMetadata()
+void MatchMakingForm::PublishSearchInfo()
 {
     Net::PartyInterface* parties = GetPartyInterface();
     Net::ProfileInfo profile;
@@ -852,10 +922,10 @@ void MatchMakingForm::PublishMemberMetadata()
     parties->RequestSlot(kParty, profile.userID, slot, team, bytes);
 }
 
-void MatchMakingForm::ReportExpectedFrameTime(int32_t maxPlayers)
+void MatchMakingForm::SetMaxFrameTime(int32_t maxPlayers)
 {
     const float seconds = GetMaxFrameTimeFromProfile(maxPlayers);
-    const float milliseconds = std::clamp(std::round(seconds * 1000.0f), 0.0f, 65535.0f);
+    const float milliseconds = std::clamp(std::trunc(seconds * 1000.0f), 0.0f, 65535.0f);
     const auto frameMS = static_cast<uint16_t>(milliseconds);
     if (m_matchFound)
     {
@@ -866,13 +936,17 @@ void MatchMakingForm::ReportExpectedFrameTime(int32_t maxPlayers)
         return;
     }
     m_localMetadata.maxFrameTimeMS = frameMS;
-    PublishMemberMetadata();
+    PublishSearchInfo();
 }
 
-void MatchMakingForm::OnCountdownTick(int32_t seconds)
+void MatchMakingForm::OnPartyCountdown(int32_t seconds)
 {
+    dbTracef("MatchMakingForm::OnPartyCountdown - val[%d]", static_cast<int>(seconds));
     std::u16string text;
-    FormatPartyCountdown(seconds, text);
+    if (!FormatPartyCountdown(seconds, text))
+    {
+        return;
+    }
     if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
     {
         chat->BroadcastSystemText(text);
@@ -893,7 +967,7 @@ void MatchMakingForm::OnCountdownFinished()
     }
 }
 
-void MatchMakingForm::LeaveParty()
+void MatchMakingForm::Leave()
 {
     if (Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface(); quickMatch != nullptr)
     {
@@ -921,6 +995,11 @@ void MatchMakingForm::LeaveParty()
     FEHelper::GoToScreen(kMainMenu);
 }
 
+void MatchMakingForm::OpenInitialHeroSelect()
+{
+    ShowHeroSelect(fastdelegate::MakeDelegate(this, &MatchMakingForm::LeavePartyFromHeroSelect));
+}
+
 void MatchMakingForm::LeavePartyFromHeroSelect(int32_t /*slot*/)
 {
     LeavePartyWithConfirmation(*this);
@@ -934,7 +1013,7 @@ void MatchMakingForm::OnLeaveAnswer(int32_t boxId, int32_t answer)
         m_interactive = true;
         return;
     }
-    LeaveParty();
+    Leave();
 }
 
 void MatchMakingForm::CloseBoxes()
@@ -950,20 +1029,22 @@ void MatchMakingForm::CloseBoxes()
     m_boxes.clear();
 }
 
-bool MatchMakingForm::IsLocalSearch() const
-{
-    const Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
-    const Net::MatchInterface* match = GetMatchInterface();
-    return quickMatch != nullptr && quickMatch->IsPartyLeader() && !quickMatch->IsHosting() &&
-           (match == nullptr || !match->IsDisconnecting());
-}
-
 bool MatchMakingForm::CanStartSearch() const
 {
     const Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     const Net::MatchInterface* match = GetMatchInterface();
     return match != nullptr && match->IsIdle() && quickMatch != nullptr &&
            quickMatch->IsPartyLeader();
+}
+
+void MatchMakingForm::SendSearchStatus(int32_t found, int32_t candidates, int32_t inMatch,
+                                       int32_t wanted)
+{
+    const std::array<std::u16string, 3> texts =
+        BaseForm::MakeSearchStatus(found, candidates, inMatch, wanted);
+    Send("Receive_UpdateSearchStatus",
+         {GFxValue::MakeStringW(texts[0].c_str()), GFxValue::MakeStringW(texts[1].c_str()),
+          GFxValue::MakeStringW(texts[2].c_str())});
 }
 
 void MatchMakingForm::Send(const char* function, std::initializer_list<GFxValue> args)
@@ -989,6 +1070,30 @@ void MatchMakingForm::OnArbitratorCountdown(
     FEHelper::AnnounceCountdown(state);
 }
 
+void MatchMakingForm::PublishMatchOptions()
+{
+    Net::MatchInterface* match = GetMatchInterface();
+    const int32_t winCondition = GetTypeRow().victoryCondition;
+    if (match == nullptr || winCondition < GameOptionsPanel::kVictorySoloFreeForAll ||
+        winCondition > GameOptionsPanel::kDefaultVictoryCondition)
+    {
+        dbTracef("MatchMakingForm::PublishMatchOptions - no options for win condition %d",
+                 static_cast<int>(winCondition));
+        return;
+    }
+    // The type's win condition, its tickets from the multiplayer tuning and the other options
+    // at their defaults.
+    GameOptionsRecord options = DefaultMatchOptions(winCondition);
+    for (std::pair<uint32_t, int32_t>& option : options.options)
+    {
+        if (option.first == kOptionTickets)
+        {
+            option.second = GetDefaultTickets(winCondition);
+        }
+    }
+    match->SetOptions(options.ToText());
+}
+
 void MatchMakingForm::PrepareHostedMatch()
 {
     Net::MatchInterface* match = GetMatchInterface();
@@ -1006,12 +1111,59 @@ void MatchMakingForm::PrepareHostedMatch()
                            Net::kRandomRace, Net::kRandomRace, 0, nullptr, false, false);
         }
     }
-    // The type's options: its victory condition and the options' defaults.
-    match->SetOptions(DefaultMatchOptions(GetTypeRow().victoryCondition).ToText());
+    PublishMatchOptions();
     RelayoutSlots(GetTypeRow().maxPlayers, 0);
 }
 
 // ---- Free helpers ---------------------------------------------------------------------------
+
+bool IsOnlineReady()
+{
+    const Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
+    const Net::MatchInterface* match = GetMatchInterface();
+    return quickMatch != nullptr && quickMatch->IsPartyLeader() && !quickMatch->IsHosting() &&
+           (match == nullptr || !match->IsDisconnecting());
+}
+
+void PublishLocalSlot(uint64_t userID, uint8_t hero, uint8_t race, int32_t chapter)
+{
+    Net::MatchInterface* match = GetMatchInterface();
+    Net::MatchPlayerInfo player;
+    if (match == nullptr || !match->IsConnected() || !match->GetPlayer(userID, player))
+    {
+        return;
+    }
+    Net::MatchInfo info;
+    const Net::MatchSlotInfo* slot = nullptr;
+    if (match->CopyMatchInfo(info))
+    {
+        for (const Net::MatchSlotInfo& candidate : info.slots)
+        {
+            if (candidate.userID == userID)
+            {
+                slot = &candidate;
+            }
+        }
+    }
+    if (slot == nullptr)
+    {
+        return;
+    }
+    std::vector<uint8_t> metaData;
+    if (!MatchSetupHelpers::BuildSlotMetaData({&metaData, race, slot->status, chapter}))
+    {
+        dbTracef("MatchMakingForm - no race to draw for the party choice, the slot stays");
+        return;
+    }
+    if (match->IsHost())
+    {
+        match->SetSlot(slot->slotIndex, slot->status, slot->teamID, hero, race, slot->raceStat1,
+                       &metaData, false, false);
+        return;
+    }
+    match->RequestSlot(userID, slot->slotIndex, slot->teamID, hero, race, metaData);
+    match->SetPlayerReady(userID, true);
+}
 
 void LeavePartyWithConfirmation(MatchMakingForm& form)
 {
@@ -1024,19 +1176,24 @@ void LeavePartyWithConfirmation(MatchMakingForm& form)
             fastdelegate::MakeDelegate(&form, &MatchMakingForm::OnLeaveAnswer), nullptr));
         return;
     }
-    form.LeaveParty();
+    form.Leave();
 }
 
-void FormatPartyCountdown(int32_t seconds, std::u16string& out)
+bool FormatPartyCountdown(int32_t seconds, std::u16string& out)
 {
+    if (seconds > 5 && seconds % 5 != 0)
+    {
+        return false;
+    }
     if (seconds == 0)
     {
         out = LocalisedText(MatchMakingForm::kCountdownZeroText);
-        return;
+        return true;
     }
     LocString text;
     Localizer::FormatText(text, MatchMakingForm::kCountdownText, seconds);
     out = text.GetText();
+    return true;
 }
 
 void OpenHeroSelectFromParty(MatchMakingForm& form)

@@ -101,6 +101,9 @@ public:
     static constexpr uint32_t kCountdownText = 9104821;
     static constexpr uint32_t kCountdownOverText = 9104822;
     static constexpr uint32_t kCountdownZeroText = 9104823;
+    static constexpr uint32_t kGameTypeTitle = 9089294;
+    static constexpr uint32_t kRemovedTitle = 9073922;
+    static constexpr uint32_t kRemovedText = 1257;
     // The answer of the leave question that stays.
     static constexpr int32_t kStayAnswer = 2;
     // Front-end sounds.
@@ -113,11 +116,11 @@ public:
         "Receive_SetStartButtonText",     "Receive_SetStartButtonEnabled",
         "Receive_SetBackButtonsEnabled",  "Receive_SetMapPreferencesButtonVisible",
         "Receive_SetOptionsVisible",      "Receive_SetDropDownEnabled",
-        "Receive_SetDropDownSelection",   "Receive_PopulateDropDown",
+        "Receive_SetDropDownSelection",   "Receive_PopulateDropDownList",
         "Receive_UpdateSearchStatus",     "Receive_SetCountdownMessage",
     };
     static constexpr const char* kMovieEvents[] = {
-        "OnClickStart",     "OnClickBack",           "OnSelectMatchType",
+        "OnClickStart",     "OnClickBack",           "OnSelectDropDownItem",
         "OnClickCloseInfo", "OnClickMapPreferences",
     };
 
@@ -180,9 +183,27 @@ public:
     // arbitrator and the party progresser.
     void Update();
     // Makes a type index the form's: drop-down, countdown, frame time, options, and the
-    // party's members told when this machine hosts the party. An index outside the table keeps
-    // the current one.
-    void ApplyType(int32_t typeIndex);
+    // party's members told when this machine hosts the party. The current index again only
+    // re-sends the drop-down selection; an index outside the table keeps the current one.
+    void SelectGameType(int32_t typeIndex);
+    // Moves to the type of the smallest party size that holds the party when the current one
+    // does not (the later of two rows of that size); a party larger than every type keeps the
+    // current one.
+    void FitGameTypeToParty();
+    // The drop-down's five type names, in row order.
+    void PopulateGameTypeList();
+    // The game options panel (when there is one) shows the type's win condition.
+    void UpdateOptionsPanelWinCondition();
+    // The found match's options: the type's win condition, the tickets the multiplayer tuning
+    // gives it, the other options at their defaults; nothing for a win condition of no type.
+    void PublishMatchOptions();
+    // The start button's movie calls.
+    void InvokeSetStartButtonText(const std::u16string& text);
+    void InvokeSetStartButtonEnabled(bool enabled);
+    // The remembered type of the current profile: 0 without a profile, 1 for a value outside
+    // 0 to 4, else the value truncated. Writing stores only 0 to 4, and only with a profile.
+    static int32_t GetLastMatchMakingType();
+    static void SetLastMatchMakingType(int32_t type);
     // Starts the search of the current type, a running one over (only while interactive).
     void StartSearch();
     void StopSearch();
@@ -194,16 +215,19 @@ public:
     // The hero selection's choice: slot, race, hero, chapter (slot -1: cancelled).
     void OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int32_t chapter);
     // Publishes the local member metadata in the local user's party slot.
-    void PublishMemberMetadata();
+    void PublishSearchInfo();
     // The frame time expected for a match of that many players: to the match once found,
     // else into the member metadata, published.
-    void ReportExpectedFrameTime(int32_t maxPlayers);
-    // The party progresser's countdown.
-    void OnCountdownTick(int32_t seconds);
+    void SetMaxFrameTime(int32_t maxPlayers);
+    // The party progresser's countdown: announced in the lobby chat at multiples of 5 and
+    // from 5 down to 0.
+    void OnPartyCountdown(int32_t seconds);
     void OnCountdownFinished();
     // Leaving: stop the search, reset the progresser, leave the party, then the main menu
     // (after the wait box while the quick match still hosts).
-    void LeaveParty();
+    void Leave();
+    // The hero selection the screen opens with; closing it asks to leave.
+    void OpenInitialHeroSelect();
     // The hero selection's close delegate: LeavePartyWithConfirmation of this form.
     void LeavePartyFromHeroSelect(int32_t slot);
     // The answer of the leave question: 2 stays (interactive again), any other leaves.
@@ -212,8 +236,6 @@ public:
     void KeepBox(int32_t boxId) { m_boxes.push_back(boxId); }
 
     // ---- The quick-match state
-    // The search is the local player's: party leader, not hosting, no match disconnect.
-    bool IsLocalSearch() const;
     // A search can start: the match layer idle and the party leader.
     bool CanStartSearch() const;
 
@@ -225,7 +247,7 @@ public:
     bool IsAutoHero() const { return m_autoHero; }
     bool IsInteractive() const { return m_interactive; }
     void SetInteractive(bool interactive) { m_interactive = interactive; }
-    const PartyMemberMetadata& GetLocalMetadata() const { return m_localMetadata; }
+    const PartySearchInfo& GetSearchInfo() const { return m_localMetadata; }
     MatchSetupHelpers::SetupArbitrator* GetArbitrator() const { return m_arbitrator.get(); }
 
     // ---- What the form reaches (tests replace it)
@@ -238,6 +260,8 @@ public:
 private:
     // Calls a root function of the screen movie.
     void Send(const char* function, std::initializer_list<GFxValue> args);
+    // The search status lines of the service's numbers.
+    void SendSearchStatus(int32_t found, int32_t candidates, int32_t inMatch, int32_t wanted);
     void OnPlayerLeftReply(int32_t boxId, int32_t answer);
     void CloseBoxes();
     void OnStartRecord(const SetupMessage::StartRecord& record);
@@ -254,16 +278,25 @@ private:
     std::unique_ptr<MatchSetupHelpers::SetupArbitrator> m_arbitrator;
     bool m_restart = false;
     bool m_autoHero = true;
-    PartyMemberMetadata m_localMetadata;
+    PartySearchInfo m_localMetadata;
     bool m_interactive = false;
     bool m_childPanelsCreated = false;  // the first update loads the panels
     std::vector<int32_t> m_boxes;       // the open boxes that answer to this form
 };
 
+// The quick match can search for the local player: he leads the party (or hosts its start),
+// the match is not disconnecting and the quick match hosts no match.
+bool IsOnlineReady();
+// The local member's army choice in his match slot: set directly on the match host, asked of
+// the host (and the player marked ready) on a client; nothing without a connected match, a
+// record of the user or his slot, or for the race 255.
+void PublishLocalSlot(uint64_t userID, uint8_t hero, uint8_t race, int32_t chapter);
+
 // The back button's and the hero selection's question: with more than one member in the party
 // ask first (answer 2 stays and makes the form interactive again), else leave at once.
 void LeavePartyWithConfirmation(MatchMakingForm& form);
-// The countdown line of the party: 9104821 with the seconds, 9104823 at 0.
-void FormatPartyCountdown(int32_t seconds, std::u16string& out);
+// The countdown line of the party: 9104821 with the seconds, 9104823 at 0; false (nothing
+// said) for a value above 5 that is no multiple of 5.
+bool FormatPartyCountdown(int32_t seconds, std::u16string& out);
 // The party panel's hero click: the hero selection with the panel's own cancel.
 void OpenHeroSelectFromParty(MatchMakingForm& form);

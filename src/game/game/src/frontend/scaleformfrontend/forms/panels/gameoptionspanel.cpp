@@ -122,25 +122,6 @@ const GameOptionEntry& EntryOfId(uint32_t optionId)
     return entry != nullptr ? *entry : kGameOptionEntries[0];
 }
 
-// The tickets default of the mode: the multiplayer tuning's, else the option's own.
-int32_t DefaultTickets(int32_t victoryCondition)
-{
-    const ModTuning::MultiplayerInfo* tuning = GetMultiplayerTuningBag();
-    if (tuning == nullptr)
-    {
-        return static_cast<int32_t>(ModSetup::GetOptionDefault(kOptionTickets));
-    }
-    if (victoryCondition == GameOptionsPanel::kVictorySoloFreeForAll)
-    {
-        return tuning->vpTickerOptionIndexFFASolo;
-    }
-    if (victoryCondition == GameOptionsPanel::kVictoryTeamFreeForAll)
-    {
-        return tuning->vpTickerOptionIndexFFATeam;
-    }
-    return tuning->vpTickerOptionIndexPVP;
-}
-
 std::vector<std::u16string> OptionValueTexts(uint32_t optionId, uint32_t count)
 {
     std::vector<std::u16string> texts;
@@ -619,7 +600,7 @@ void GameOptionsPanel::FillTicketsDropDown()
     {
         count = std::min<uint32_t>(count, kTeamModeTicketValues);
     }
-    SetOption(0, DefaultTickets(m_victoryCondition));
+    SetOption(0, GetDefaultTickets(m_victoryCondition));
     FillDropDown(kTicketsDropDown, Localizer::GetString(kTicketsTitle).GetText(),
                  OptionValueTexts(kOptionTickets, count), false);
     SendDropDownEnabled(kTicketsDropDown);
@@ -867,6 +848,24 @@ void SaveLastUsedVictoryCondition(int32_t index)
     {
         profile->SetSettingInt(kProfileTable, kLastVictoryKey, index);
     }
+}
+
+int32_t GetDefaultTickets(int32_t victoryCondition)
+{
+    const ModTuning::MultiplayerInfo* tuning = GetMultiplayerTuningBag();
+    if (tuning == nullptr)
+    {
+        return static_cast<int32_t>(ModSetup::GetOptionDefault(kOptionTickets));
+    }
+    if (victoryCondition == GameOptionsPanel::kVictorySoloFreeForAll)
+    {
+        return tuning->vpTickerOptionIndexFFASolo;
+    }
+    if (victoryCondition == GameOptionsPanel::kVictoryTeamFreeForAll)
+    {
+        return tuning->vpTickerOptionIndexFFATeam;
+    }
+    return tuning->vpTickerOptionIndexPVP;
 }
 
 GameOptionsRecord DefaultMatchOptions(int32_t winCondition)

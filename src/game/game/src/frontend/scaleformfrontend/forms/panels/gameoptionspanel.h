@@ -221,6 +221,8 @@ void RememberMatchOption(uint32_t optionId, int32_t value);
 // The options a hosted match starts from: the win condition and every option the panel
 // offers at the game mod's default, so that the host's later choices find their entries.
 GameOptionsRecord DefaultMatchOptions(int32_t winCondition);
+// The tickets default of a win condition: the multiplayer tuning's, else the option's own.
+int32_t GetDefaultTickets(int32_t victoryCondition);
 // The profile's value of an option (an unknown id counts as the tickets) when the game mod
 // accepts it, else the option's default; 0 without a profile.
 int32_t GetLastUsedOptionValue(uint32_t optionId);

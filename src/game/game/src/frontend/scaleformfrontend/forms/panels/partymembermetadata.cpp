@@ -1,4 +1,4 @@
-// The party member metadata of the party panel's header, apart so that its readers (the fuzz
+// The search record a party member publishes in his slot, apart so that its readers (the fuzz
 // target among them) need nothing else of the panel.
 
 #include <string>
@@ -7,7 +7,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "shared/assist/messagebuffer.h"
 
-std::string PartyMemberMetadata::ToBytes() const
+std::string PartySearchInfo::ToBytes() const
 {
     MessageBuffer buffer;
     buffer.WriteUInt8(raceID);
@@ -18,14 +18,14 @@ std::string PartyMemberMetadata::ToBytes() const
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool ReadMemberMetadata(MessageBuffer& reader, PartyMemberMetadata& out)
+bool ReadMemberMetadata(MessageBuffer& reader, PartySearchInfo& out)
 {
     // The bytes come from another machine: all four fields or none.
-    if (reader.GetRemaining() < PartyMemberMetadata::kWireBytes)
+    if (reader.GetRemaining() < PartySearchInfo::kWireBytes)
     {
         return false;
     }
-    PartyMemberMetadata read;
+    PartySearchInfo read;
     const bool complete = reader.ReadUInt8(read.raceID) && reader.ReadUInt8(read.heroIndex) &&
                           reader.ReadUInt32(read.rankValue) &&
                           reader.ReadUInt16(read.maxFrameTimeMS);
@@ -36,7 +36,7 @@ bool ReadMemberMetadata(MessageBuffer& reader, PartyMemberMetadata& out)
     return complete;
 }
 
-bool ReadMemberMetadata(const std::string& bytes, PartyMemberMetadata& out)
+bool ReadMemberMetadata(const std::string& bytes, PartySearchInfo& out)
 {
     const std::vector<uint8_t> payload(bytes.begin(), bytes.end());
     MessageBuffer reader(payload);

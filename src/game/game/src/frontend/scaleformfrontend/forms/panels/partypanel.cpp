@@ -246,7 +246,7 @@ void PartyPanel::FillMemberEntry(PartyPanelEntry& entry, uint8_t& localRace,
     const Net::SlotInfo* slot = FindPartySlot(session, member.userID, entry.slotIndex);
     entry.stationValue = StationValue(session.stations, member.stationID);
     entry.name = member.name;
-    PartyMemberMetadata metadata;
+    PartySearchInfo metadata;
     if (slot == nullptr || !ReadMemberMetadata(slot->metaData, metadata))
     {
         MakeUnknownMemberEntry(entry);
@@ -321,7 +321,7 @@ void PartyPanel::FillMatchPlayerEntry(PartyPanelEntry& entry, const Net::MatchPl
     // Rank and frame time as the player published them in the party, when he is a member.
     Net::PartyInterface* parties = GetPartyInterface();
     Net::PartyMemberInfo member;
-    PartyMemberMetadata metadata;
+    PartySearchInfo metadata;
     if (parties != nullptr && parties->GetMember(kParty, player.userID, member) &&
         ReadMemberMetadata(member.preferences.metaData, metadata))
     {

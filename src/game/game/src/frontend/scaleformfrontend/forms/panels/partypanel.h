@@ -44,11 +44,11 @@ class PartyMemberInfo;
 }  // namespace Net
 
 // What a party member publishes about his army: 8 bytes, little-endian, no padding.
-struct PartyMemberMetadata
+struct PartySearchInfo
 {
     static constexpr size_t kWireBytes = 8;
 
-    bool operator==(const PartyMemberMetadata&) const = default;
+    bool operator==(const PartySearchInfo&) const = default;
     // The bytes as the party slot carries them.
     std::string ToBytes() const;
 
@@ -60,9 +60,9 @@ struct PartyMemberMetadata
 
 // Race, hero, rank value and frame time in this order. The length is checked first: fewer than
 // 8 bytes left read nothing (false; `out` and the position untouched).
-bool ReadMemberMetadata(MessageBuffer& reader, PartyMemberMetadata& out);
+bool ReadMemberMetadata(MessageBuffer& reader, PartySearchInfo& out);
 // The same over a slot's metadata bytes.
-bool ReadMemberMetadata(const std::string& bytes, PartyMemberMetadata& out);
+bool ReadMemberMetadata(const std::string& bytes, PartySearchInfo& out);
 
 // One row of the party panel's list. The movie gets all but the user id, the slot index and the
 // station value.

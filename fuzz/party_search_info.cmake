@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_party_search_info SOURCES fuzz_party_search_info.cpp DEPS game_frontend)
