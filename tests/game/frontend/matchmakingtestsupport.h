@@ -405,12 +405,7 @@ constexpr const char* kTexts =
     "9105756\tBusy\n9105757\tNot now\n9073920\tKick\n9101450\tStatistics\n9150124\tProfile\n"
     "559052\t1v1\n559053\t2v2\n559054\t3v3\n555101\tFree for all\n9122954\tTeams\n"
     "559030\tLeaving\n559031\tWait\n9150125\tAdd friend\n9150126\tRemove friend\n"
-    "9066538	Mute
-9066539	Unmute
-9073922	Removed
-1257	Gone
-9089294	Match type
-";
+    "9066538\tMute\n9066539\tUnmute\n9073922\tRemoved\n1257\tGone\n9089294\tMatch type\n";
 
 // The metadata bytes of a member.
 inline std::string Metadata(uint8_t race, uint8_t hero, uint32_t rank, uint16_t frameMS)
