@@ -349,6 +349,191 @@ TEST_F(ChatChannelsPanelTest, ChannelInvitationsAreShownUnlessTheChannelIsJoined
     EXPECT_EQ(history->records[0].kind, 4);
 }
 
+// The command words match in any letter case and a word alone runs with an empty argument;
+// the ban commands check their arguments before anything reaches the service and are for
+// moderators only.
+TEST_F(ChatChannelsPanelTest, BanCommandsCheckIdsAndDurations)
+{
+    constexpr uint64_t kAccount = uint64_t{0x01100001} << 32;
+    m_network.chat.SetJoined(7, u"General", true);
+    m_panel->SelectChannel(7);
+    m_network.chat.moderators.insert(chattest::kLocalUser);
+    m_network.account.userNames[kAccount | 77] = u"Eve";
+    m_network.account.userNames[kAccount | 16] = u"Sam";
+    struct Case
+    {
+        std::u16string typed;
+        std::vector<std::pair<uint64_t, uint32_t>> bans;
+        std::vector<uint64_t> unbans;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {u"/BAN 77 3w", {{77, 1814400}}, {}, u"|Banned Eve (77)"},
+        {u"/ban 77 0", {{77, 0}}, {}, u"|Banned Eve (77)"},
+        {u"/ban 0x4D 2H", {{77, 7200}}, {}, u"|Banned Eve (77)"},
+        {u"/ban 77 10", {}, {}, u"|Ban duration"},
+        {u"/ban 77 10x", {}, {}, u"|Ban duration"},
+        {u"/ban 77 10dd", {}, {}, u"|Ban duration"},
+        {u"/ban 77 d", {}, {}, u"|Ban duration"},
+        {u"/ban 77 00", {}, {}, u"|Ban duration"},
+        {u"/ban 77 7102w", {}, {}, u"|Ban duration"},  // beyond 32 bits of seconds
+        {u"/ban 77 7101w", {{77, 4294684800u}}, {}, u"|Banned Eve (77)"},
+        {u"/ban 0 3w", {}, {}, u"|Ban usage"},
+        {u"/ban 77  3w", {}, {}, u"|Ban usage"},
+        {u"/ban 77", {}, {}, u"|Ban usage"},
+        {u"/ban", {}, {}, u"|Ban usage"},
+        {u"/ban 7z 3w", {}, {}, u"|Ban usage"},
+        {u"/ban 99999999999999999999 3w", {}, {}, u"|Ban usage"},
+        {u"/unban 0x10", {}, {16}, u"|Unbanned Sam (16)"},
+        {u"/UnBan 020", {}, {16}, u"|Unbanned Sam (16)"},
+        {u"/unban 0", {}, {}, u"|Unban usage"},
+        {u"/unban", {}, {}, u"|Unban usage"},
+        {u"/unban 0x", {}, {}, u"|Unban usage"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+        m_network.chat.bans.clear();
+        m_network.chat.unbans.clear();
+        EXPECT_TRUE(m_panel->TryChatCommand(c.typed));
+        EXPECT_EQ(m_network.chat.bans, c.bans);
+        EXPECT_EQ(m_network.chat.unbans, c.unbans);
+        EXPECT_EQ(LastLine(), c.line);
+    }
+
+    m_network.chat.banList = {{77, 16, 0}};
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/banlist"));
+    EXPECT_EQ(LastLine(), u"|Eve (77) by Sam (16)");
+
+    // Anyone else's ban commands are consumed and do nothing.
+    m_network.chat.moderators.clear();
+    m_network.chat.bans.clear();
+    const size_t lines = m_panel->FindHistory(7)->records.size();
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/ban 77 3w"));
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/unban 77"));
+    EXPECT_TRUE(m_network.chat.bans.empty());
+    EXPECT_EQ(m_panel->FindHistory(7)->records.size(), lines);
+}
+
+TEST_F(ChatChannelsPanelTest, JoinAndTeamCommandsAndPlainText)
+{
+    m_network.chat.SetJoined(7, u"General", true);
+    m_panel->SelectChannel(7);
+    EXPECT_FALSE(m_panel->TryChatCommand(u"hello /join x"));
+    EXPECT_FALSE(m_panel->TryChatCommand(u"/jointly x"));
+    EXPECT_FALSE(m_panel->TryChatCommand(u""));
+
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/join"));
+    EXPECT_EQ(LastLine(), u"|Name a channel.");
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/JOIN Lounge two"));
+    EXPECT_EQ(m_network.chat.joinedByName, std::vector<std::u16string>{u"Lounge two"});
+
+    // Ten channels of the player's choice: the join command posts the limit and sends nothing;
+    // the built-in channels do not count.
+    for (uint64_t id = 1; id <= 9; ++id)
+    {
+        m_network.chat.SetJoined(100 + id, u"room", true);
+    }
+    m_network.chat.SetJoined(Panel::kPartyChannel, u"#Party", true);
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/join Eleventh"));
+    EXPECT_EQ(m_network.chat.joinedByName.size(), 1u);
+    EXPECT_EQ(LastLine(), u"|You are in too many channels.");
+    EXPECT_EQ(m_panel->FindHistory(7)->records.back().value1, Panel::System_TooManyChannels);
+
+    // Team lines go to the match channel only.
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/team"));
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/team go left"));
+    EXPECT_TRUE(m_network.chat.channelLines.empty());
+    EXPECT_EQ(LastLine(), u"|Team lines need the match.");
+    m_network.chat.SetJoined(Panel::kMatchChannel, u"#Match", true);
+    m_panel->SelectChannel(Panel::kMatchChannel);
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/Team go left"));
+    ASSERT_EQ(m_network.chat.channelLines.size(), 1u);
+    EXPECT_EQ(m_network.chat.channelLines[0].first, Panel::kMatchChannel);
+    EXPECT_EQ(m_network.chat.channelLines[0].second, u"go left");
+    EXPECT_EQ(m_network.chat.channelLineTypes[0], Panel::kTeamLine);
+}
+
+// A team line is kept only from a player on the local player's own, known team; it cannot be
+// checked without the match's description and is then kept.
+TEST_F(ChatChannelsPanelTest, TeamLinesComeOnlyFromTeammates)
+{
+    struct Case
+    {
+        const char* name;
+        bool matchKnown;
+        std::vector<std::pair<uint64_t, uint8_t>> slots;  // user, team
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no match description", false, {}, true},
+        {"a match without slots", true, {}, false},
+        {"same team", true, {{chattest::kLocalUser, 1}, {9, 1}}, true},
+        {"another team", true, {{chattest::kLocalUser, 1}, {9, 2}}, false},
+        {"team 255", true, {{chattest::kLocalUser, 255}, {9, 255}}, false},
+        {"sender not seated", true, {{chattest::kLocalUser, 1}}, false},
+    };
+    uint64_t channel = 500;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_network.match.present = c.matchKnown;
+        m_network.match.info.slots.clear();
+        for (const auto& [user, team] : c.slots)
+        {
+            Net::MatchSlotInfo slot;
+            slot.userID = user;
+            slot.teamID = team;
+            m_network.match.info.slots.push_back(slot);
+        }
+        Net::ChatReceivedMessage line;
+        line.senderID = 9;
+        line.senderName = u"Bo";
+        line.text = u"push";
+        line.channelID = ++channel;
+        line.flag = Panel::kTeamLine;
+        m_panel->SelectChannel(channel);
+        Recording().Journal().Clear();
+        Net::ListenerRegistry::Dispatch(Net::ChatReceivedEvent(line));
+        EXPECT_EQ(m_panel->FindHistory(channel) != nullptr, c.kept);
+        EXPECT_EQ(LastLine(), c.kept ? u"Bo|push" : u"");
+    }
+}
+
+// "<message kind>:<inviter id>": kinds 4, 5 and 6 answer invitation kinds 4, 1 and 2, any other
+// kind 0; an argument of another form answers nothing.
+TEST_F(ChatChannelsPanelTest, InvitationAnswersReadKindAndInviter)
+{
+    using Reply = chattest::FakeInvitations::Reply;
+    struct Case
+    {
+        const char* args;
+        std::vector<Reply> replies;
+    };
+    const Case cases[] = {
+        {"5:123", {{1, 123, 1}}},
+        {"9:123", {{0, 123, 1}}},
+        {"4:18446744073709551615", {{4, ~uint64_t{0}, 1}}},
+        {"6:7", {{2, 7, 1}}},
+        {"", {}},
+        {"5", {}},
+        {"5:", {}},
+        {":123", {}},
+        {"5:12x", {}},
+        {"x:1", {}},
+        {"5:-1", {}},
+        {"5:1:2", {}},
+        {"5:18446744073709551616", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args);
+        m_network.invitations.replies.clear();
+        m_panel->OnRespondToInvitation(c.args);
+        EXPECT_EQ(m_network.invitations.replies, c.replies);
+    }
+}
+
 // The movie holds every clip the panel's widgets stand for, answers its calls and raises its
 // events.
 TEST(ChatChannelsPanelMovie, ItsMovieKeepsThePanelsContract)

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace chattest
@@ -51,9 +54,10 @@ public:
         out = found != users.end() ? found->second : std::vector<Net::ProfileInfo>();
         return found != users.end();
     }
-    void SendChannelText(uint64_t channelID, uint8_t, const std::u16string& text) override
+    void SendChannelText(uint64_t channelID, uint8_t type, const std::u16string& text) override
     {
         channelLines.emplace_back(channelID, text);
+        channelLineTypes.push_back(type);
     }
     void SendMatchChatToPlayer(uint64_t, uint8_t, const std::u16string&) override {}
     void SendMatchChatToAll(uint8_t flag, const std::u16string& text) override
@@ -83,6 +87,13 @@ public:
         count = playersOnline;
         return playersOnline > 0;
     }
+    void BanUser(uint64_t userID, uint32_t durationSeconds) override
+    {
+        bans.emplace_back(userID, durationSeconds);
+    }
+    void UnbanUser(uint64_t userID) override { unbans.push_back(userID); }
+    void GetBanList(std::vector<Net::ChatBanListEntry>& out) override { out = banList; }
+    bool IsModerator(uint64_t userID) override { return moderators.count(userID) > 0; }
 
     // Marks a listed channel joined (or adds it).
     void SetJoined(uint64_t channelID, const std::u16string& name, bool joined)
@@ -105,10 +116,15 @@ public:
     std::vector<std::u16string> joinedByName;
     std::vector<uint64_t> leaves;
     std::vector<std::pair<uint64_t, std::u16string>> channelLines;
+    std::vector<uint8_t> channelLineTypes;
     std::vector<std::pair<uint8_t, std::u16string>> matchLines;
     std::vector<std::u16string> publicNames;
     bool filter = false;
     uint64_t playersOnline = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> bans;
+    std::vector<uint64_t> unbans;
+    std::vector<Net::ChatBanListEntry> banList;
+    std::set<uint64_t> moderators;
 };
 
 class FakeAccount final : public Net::AccountInterface
@@ -153,11 +169,59 @@ public:
         success = true;
     }
     bool DeleteUserFile(const std::u16string& path) override { return files.erase(path) > 0; }
+    bool GetUserNameByID(uint64_t userID, std::u16string& out) override
+    {
+        const auto found = userNames.find(userID);
+        out = found != userNames.end() ? found->second : std::u16string();
+        return found != userNames.end();
+    }
     uint64_t GetAvailableUserStorage() const override { return 1u << 20; }
 
     std::u16string name = u"Ash<1>";
     std::map<std::u16string, std::vector<uint8_t>> files;
     bool failReads = false;
+    // By full account id (the individual-account high half included).
+    std::map<uint64_t, std::u16string> userNames;
+};
+
+// The answers given to received invitations.
+class FakeInvitations final : public Net::InvitationInterface
+{
+public:
+    void ExtendInvitation(int32_t, uint64_t, uint64_t, const std::u16string&) override {}
+    void CancelInvitation(int32_t, uint64_t) override {}
+    void ReplyToInvitation(int32_t type, uint64_t group, int32_t answer) override
+    {
+        replies.push_back({type, group, answer});
+    }
+    bool GetSentInvitations(int32_t, int32_t, std::vector<Net::InvitationDetails>&) const override
+    {
+        return false;
+    }
+    bool GetReceivedInvitations(int32_t, int32_t,
+                                std::vector<Net::InvitationDetails>&) const override
+    {
+        return false;
+    }
+
+    struct Reply
+    {
+        bool operator==(const Reply&) const = default;
+        int32_t type = 0;
+        uint64_t group = 0;
+        int32_t answer = 0;
+    };
+    std::vector<Reply> replies;
+};
+
+// A match whose description the test sets; none by default.
+class FakeMatchInfo final : public Net::NoMatch
+{
+public:
+    using Net::NoMatch::GetMatchInfo;
+    const Net::MatchInfo* GetMatchInfo() const override { return present ? &info : nullptr; }
+    Net::MatchInfo info;
+    bool present = false;
 };
 
 // The chat panels' texts, loaded while it lives.
@@ -182,7 +246,12 @@ public:
         "9157348\t%1% invites you to %2% (%3%)\n9157349\t%1% asks to join %2% (%3%)\n"
         "9157238\t%1% is in %2% (%3%)\n9154606\tYou joined %1NAME%.\n"
         "9156631\tThat is no channel name.\n9157381\tYou could not join %1NAME%.\n"
-        "9157382\t%1NAME% is for its group only.\n9160107\tYou are in too many channels.\n";
+        "9157382\t%1NAME% is for its group only.\n9160107\tYou are in too many channels.\n"
+        "9156612\t/join\n9156735\t/team\n9160108\t/quit\n9160114\t/ban\n9160115\t/unban\n"
+        "9160116\t/banlist\n9160132\tName a channel.\n9157549\tTeam lines need the match.\n"
+        "9160133\tBan usage\n9160134\tBan duration\n9160135\tUnban usage\n"
+        "9160165\tBanned %1NAME% (%2ID%)\n9160166\tUnbanned %1NAME% (%2ID%)\n"
+        "9160172\t%1% (%2%) by %3% (%4%)\n";
     bool loaded = false;
 };
 
@@ -193,8 +262,12 @@ public:
     ~FakeNetwork() override { InstallForTests(nullptr); }
     Net::ChatInterface* GetChatInterface() override { return &chat; }
     Net::AccountInterface* GetAccountInterface() override { return &account; }
+    Net::InvitationInterface* GetInvitationInterface() override { return &invitations; }
+    Net::MatchInterface* GetMatchInterface() override { return &match; }
 
     FakeChat chat;
     FakeAccount account;
+    FakeInvitations invitations;
+    FakeMatchInfo match;
 };
 }  // namespace chattest

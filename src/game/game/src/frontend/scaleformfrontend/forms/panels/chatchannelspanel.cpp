@@ -9,6 +9,7 @@
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "engine/localizer/localeformat.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/appswitches.h"
@@ -18,6 +19,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/chattext.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/joinedchatlobby.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
@@ -29,8 +31,10 @@
 #include "game/scaleform/sfwidget.h"
 #include "kits/gfx/gfx.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -56,6 +60,23 @@ constexpr uint32_t kPlayersOnlineFormat = 9159981;
 constexpr uint32_t kKickedText = 9160102;
 // A request to join, an invitation to a match, an invitation to a channel.
 constexpr uint32_t kInvitationFormats[3] = {9157348, 9157349, 9157238};
+
+// The command words' texts, in command order.
+constexpr uint32_t kCommandTexts[ChatChannelsPanel::Command_Count] = {9156612, 9156735, 9160108,
+                                                                      9160114, 9160115, 9160116};
+constexpr uint32_t kJoinWithoutNameText = 9160132;
+constexpr uint32_t kTeamOutsideMatchText = 9157549;
+constexpr uint32_t kQuitTitle = 9098813;
+constexpr uint32_t kQuitText = 9098814;
+constexpr uint32_t kBanUsageText = 9160133;
+constexpr uint32_t kBanDurationText = 9160134;
+constexpr uint32_t kUnbanUsageText = 9160135;
+constexpr uint32_t kBannedFormat = 9160165;
+constexpr uint32_t kUnbannedFormat = 9160166;
+constexpr uint32_t kBanListFormat = 9160172;
+// The high half of an individual account's id, which a name look-up needs.
+constexpr uint64_t kIndividualAccount = uint64_t{0x01100001} << 32;
+constexpr uint8_t kNoTeam = 255;
 
 // The event arguments read: a 64-bit id or a small number, nothing more.
 constexpr size_t kMaxArgumentBytes = 32;
@@ -163,6 +184,162 @@ std::u16string Format(uint32_t id, const Args&... args)
     LocString out;
     Localizer::FormatText(out, id, args...);
     return out.GetText();
+}
+
+// An unsigned 64-bit number of the whole text: "0x" and hexadecimal digits, a leading zero and
+// octal digits, or decimal digits. No sign, no spaces; false on overflow.
+bool ParseAutoBase(std::u16string_view text, uint64_t& out)
+{
+    unsigned base = 10;
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
+    {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    else if (text.size() > 1 && text[0] == u'0')
+    {
+        base = 8;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+    {
+        return false;
+    }
+    uint64_t value = 0;
+    for (const char16_t c : text)
+    {
+        unsigned digit = 16;
+        if (c >= u'0' && c <= u'9')
+        {
+            digit = static_cast<unsigned>(c - u'0');
+        }
+        else if (c >= u'a' && c <= u'f')
+        {
+            digit = static_cast<unsigned>(c - u'a') + 10;
+        }
+        else if (c >= u'A' && c <= u'F')
+        {
+            digit = static_cast<unsigned>(c - u'A') + 10;
+        }
+        if (digit >= base || value > (~uint64_t{0} - digit) / base)
+        {
+            return false;
+        }
+        value = value * base + digit;
+    }
+    out = value;
+    return true;
+}
+
+// A ban duration in seconds: exactly "0" (for good), or decimal digits followed by one unit
+// letter (d, h, m or w in either case) and nothing else. A duration the 32-bit seconds of the
+// ban cannot hold is refused rather than cut short.
+bool ParseBanDuration(std::u16string_view text, uint32_t& seconds)
+{
+    if (text == u"0")
+    {
+        seconds = 0;
+        return true;
+    }
+    if (text.size() < 2)
+    {
+        return false;
+    }
+    uint64_t unit = 0;
+    switch (text.back())
+    {
+        case u'd':
+        case u'D':
+            unit = 86400;
+            break;
+        case u'h':
+        case u'H':
+            unit = 3600;
+            break;
+        case u'm':
+        case u'M':
+            unit = 60;
+            break;
+        case u'w':
+        case u'W':
+            unit = 604800;
+            break;
+        default:
+            return false;
+    }
+    text.remove_suffix(1);
+    uint64_t count = 0;
+    for (const char16_t c : text)
+    {
+        if (c < u'0' || c > u'9')
+        {
+            return false;
+        }
+        count = count * 10 + static_cast<uint64_t>(c - u'0');
+        if (count * unit > UINT32_MAX)
+        {
+            return false;
+        }
+    }
+    seconds = static_cast<uint32_t>(count * unit);
+    return true;
+}
+
+// Splits at every space; two spaces in a row give an empty token.
+std::vector<std::u16string_view> SplitAtSpaces(std::u16string_view text)
+{
+    std::vector<std::u16string_view> tokens;
+    size_t start = 0;
+    while (true)
+    {
+        const size_t end = text.find(u' ', start);
+        tokens.push_back(text.substr(start, end == std::u16string_view::npos ? end : end - start));
+        if (end == std::u16string_view::npos)
+        {
+            return tokens;
+        }
+        start = end + 1;
+    }
+}
+
+// The name of a chat user by id, empty when unknown.
+std::u16string UserName(uint64_t userID)
+{
+    std::u16string name;
+    if (Net::AccountInterface* account = Account())
+    {
+        account->GetUserNameByID(userID | kIndividualAccount, name);
+    }
+    return name;
+}
+
+// A team line counts when its sender sits on the local user's team, a known one. Without the
+// local user or the match's description it cannot be checked and is let through; a match with
+// no slots lets nothing through.
+bool IsTeammateLine(uint64_t senderID)
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    const Net::MatchInfo* info = match != nullptr ? match->GetMatchInfo() : nullptr;
+    Net::AccountInterface* account = Account();
+    uint64_t own = 0;
+    if (info == nullptr || account == nullptr || !account->GetLocalUserID(0, own))
+    {
+        return true;
+    }
+    const auto teamOf = [&](uint64_t userID)
+    {
+        for (const Net::MatchSlotInfo& slot : info->slots)
+        {
+            if (slot.userID == userID)
+            {
+                return slot.teamID;
+            }
+        }
+        return kNoTeam;
+    };
+    const uint8_t ownTeam = teamOf(own);
+    return ownTeam != kNoTeam && teamOf(senderID) == ownTeam;
 }
 
 char16_t FoldCase(char16_t c)
@@ -681,6 +858,147 @@ void ChatChannelsPanel::OnQuitCallback(int32_t /*boxId*/, int32_t answer)
     }
 }
 
+// ---- Typed commands
+
+bool ChatChannelsPanel::TryChatCommand(const std::u16string& text)
+{
+    if (text.empty() || text[0] != u'/')
+    {
+        return false;
+    }
+    const size_t space = text.find(u' ');
+    const std::u16string word = text.substr(0, space);
+    const std::u16string argument =
+        space == std::u16string::npos ? std::u16string() : text.substr(space + 1);
+    for (int32_t command = 0; command < Command_Count; ++command)
+    {
+        const std::u16string commandWord = Text(kCommandTexts[command]);
+        if (!commandWord.empty() && word.size() == commandWord.size() &&
+            std::equal(word.begin(), word.end(), commandWord.begin(),
+                       [](char16_t a, char16_t b) { return FoldCase(a) == FoldCase(b); }))
+        {
+            ExecuteChatCommand(command, argument);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChatChannelsPanel::ExecuteChatCommand(int32_t command, const std::u16string& argument)
+{
+    Net::ChatInterface* chat = Chat();
+    switch (command)
+    {
+        case Command_Join:
+            if (argument.empty())
+            {
+                PostSystemMessage(System_Text, m_currentChannel, Text(kJoinWithoutNameText));
+            }
+            else if (CountJoinedChannels(false) >= kMaxUserChannels)
+            {
+                PostSystemMessage(System_TooManyChannels, m_currentChannel, u"");
+            }
+            else
+            {
+                JoinChannelByName(argument);
+            }
+            return;
+        case Command_Team:
+            if (argument.empty())
+            {
+                return;
+            }
+            if (m_currentChannel == kMatchChannel && chat != nullptr)
+            {
+                chat->SendChannelText(kMatchChannel, kTeamLine, argument);
+            }
+            else
+            {
+                PostSystemMessage(System_Text, m_currentChannel, Text(kTeamOutsideMatchText));
+            }
+            return;
+        case Command_Quit:
+            if (!FEHelper::IsFrontEndMessageBoxOpen())
+            {
+                if (FEMessageBoxManager* boxes =
+                        FEMessageBoxManager::GetFrontEndMessageBoxManager())
+                {
+                    boxes->CreateMessageBox(
+                        Localizer::GetString(kQuitTitle), Localizer::GetString(kQuitText), 1, 2,
+                        fastdelegate::MakeDelegate(this, &ChatChannelsPanel::OnQuitCallback),
+                        nullptr);
+                }
+            }
+            return;
+        default:
+            break;
+    }
+    uint64_t own = 0;
+    Net::AccountInterface* account = Account();
+    if (chat == nullptr || account == nullptr || !account->GetLocalUserID(0, own) ||
+        !chat->IsModerator(own))
+    {
+        return;  // the ban commands are for moderators only
+    }
+    const auto postNamed = [&](uint32_t format, uint64_t userID)
+    {
+        const std::u16string name = UserName(userID);
+        const std::u16string number = LocalisedNumber(userID);
+        PostSystemMessage(System_Text, m_currentChannel,
+                          Format(format, LocString(std::u16string_view(name)),
+                                 LocString(std::u16string_view(number))));
+    };
+    if (command == Command_Ban)
+    {
+        const std::vector<std::u16string_view> tokens = SplitAtSpaces(argument);
+        uint64_t userID = 0;
+        if (tokens.size() != 2 || !ParseAutoBase(tokens[0], userID) || userID == 0)
+        {
+            PostSystemMessage(System_Text, m_currentChannel, Text(kBanUsageText));
+            return;
+        }
+        uint32_t seconds = 0;
+        if (!ParseBanDuration(tokens[1], seconds))
+        {
+            PostSystemMessage(System_Text, m_currentChannel, Text(kBanDurationText));
+            return;
+        }
+        chat->BanUser(userID, seconds);
+        postNamed(kBannedFormat, userID);
+    }
+    else if (command == Command_Unban)
+    {
+        uint64_t userID = 0;
+        if (!ParseAutoBase(argument, userID) || userID == 0)
+        {
+            PostSystemMessage(System_Text, m_currentChannel, Text(kUnbanUsageText));
+            return;
+        }
+        chat->UnbanUser(userID);
+        postNamed(kUnbannedFormat, userID);
+    }
+    else if (command == Command_BanList)
+    {
+        std::vector<Net::ChatBanListEntry> bans;
+        chat->GetBanList(bans);
+        for (const Net::ChatBanListEntry& ban : bans)
+        {
+            const std::u16string bannedName = UserName(ban.bannedID);
+            const std::u16string bannedNumber = LocalisedNumber(ban.bannedID);
+            const std::u16string ownerName = UserName(ban.ownerID);
+            const std::u16string ownerNumber = LocalisedNumber(ban.ownerID);
+            char16_t when[256] = {};
+            Localizer::GetLocalizedDateTime(loc::LocalDateTime(ban.expiry), when, 256);
+            PostSystemMessage(System_Text, m_currentChannel,
+                              Format(kBanListFormat, LocString(std::u16string_view(bannedName)),
+                                     LocString(std::u16string_view(bannedNumber)),
+                                     LocString(std::u16string_view(ownerName)),
+                                     LocString(std::u16string_view(ownerNumber)),
+                                     LocString(std::u16string_view(when))));
+        }
+    }
+}
+
 // ---- Lines and history
 
 void ChatChannelsPanel::PostSystemMessage(int32_t kind, uint64_t channelID,
@@ -785,7 +1103,8 @@ const ChatChannelsPanel::ChannelHistory* ChatChannelsPanel::FindHistory(uint64_t
 
 void ChatChannelsPanel::OnLineReceived(const Net::ChatReceivedMessage& message)
 {
-    if (message.flag != kChannelLine && message.flag != kTeamLine)
+    if (message.flag != kChannelLine &&
+        (message.flag != kTeamLine || !IsTeammateLine(message.senderID)))
     {
         return;
     }
@@ -1075,9 +1394,50 @@ void ChatChannelsPanel::OnJoinChannelFromList(const char* args)
     PostSystemMessage(System_TooManyChannels, m_currentChannel, u"");
 }
 
-void ChatChannelsPanel::OnRespondToInvitation(const char* /*args*/)
+void ChatChannelsPanel::OnRespondToInvitation(const char* args)
 {
-    FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnRespondToInvitation");
+    if (FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnRespondToInvitation") ||
+        args == nullptr)
+    {
+        return;
+    }
+    // "<message kind>:<inviter id>", both decimal; anything else is no answer.
+    const std::string_view text(args, strnlen(args, kMaxArgumentBytes + 1));
+    const size_t colon = text.find(':');
+    if (text.size() > kMaxArgumentBytes || colon == std::string_view::npos)
+    {
+        return;
+    }
+    const std::string kindText(text.substr(0, colon));
+    const std::string idText(text.substr(colon + 1));
+    int32_t messageKind = 0;
+    uint64_t inviterID = 0;
+    if (!ParseDecimal(kindText.c_str(), messageKind) || !ParseDecimal(idText.c_str(), inviterID))
+    {
+        dbTracef("ChatChannelsPanel::OnRespondToInvitation -- ignored answer [%s]", args);
+        return;
+    }
+    int32_t invitationKind = 0;
+    switch (messageKind)
+    {
+        case 4:
+            invitationKind = 4;
+            break;
+        case 5:
+            invitationKind = 1;
+            break;
+        case 6:
+            invitationKind = 2;
+            break;
+        default:
+            break;
+    }
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    if (Net::InvitationInterface* invitations =
+            network != nullptr ? network->GetInvitationInterface() : nullptr)
+    {
+        invitations->ReplyToInvitation(invitationKind, inviterID, Net::kInvitationAccept);
+    }
 }
 
 void ChatChannelsPanel::OnSelectChannelTab(const char* args)
@@ -1101,7 +1461,7 @@ void ChatChannelsPanel::OnSendMessage(const char* /*args*/)
         return;
     }
     const std::u16string text = ReadInputLine();
-    if (text.empty())
+    if (text.empty() || TryChatCommand(text))
     {
         return;
     }

@@ -59,6 +59,17 @@ public:
         Option_Timestamps = 2,
         Option_Count = 3,
     };
+    // The typed commands, in the order their words are compared.
+    enum Command : int32_t
+    {
+        Command_Join = 0,
+        Command_Team = 1,
+        Command_Quit = 2,
+        Command_Ban = 3,
+        Command_Unban = 4,
+        Command_BanList = 5,
+        Command_Count = 6,
+    };
     // The line kind of a channel line the panel sends and accepts.
     static constexpr uint8_t kChannelLine = 1;
     static constexpr uint8_t kTeamLine = 2;
@@ -150,6 +161,11 @@ public:
     void UpdateVisibility();
     // The quit question's answer: 1 quits the program.
     void OnQuitCallback(int32_t boxId, int32_t answer);
+    // Typed text that starts with "/" and whose first word (up to the first space) is one of
+    // the command words, in any letter case: the command runs with the rest behind that space
+    // and the text is consumed. Anything else is for the caller to send as a line.
+    bool TryChatCommand(const std::u16string& text);
+    void ExecuteChatCommand(int32_t command, const std::u16string& argument);
     // Shows and stores a system message of `kind` in `channelID`.
     void PostSystemMessage(int32_t kind, uint64_t channelID, const std::u16string& text);
     // Stores a line in the channel's history, the oldest dropped beyond 300.
