@@ -231,7 +231,7 @@ TEST_F(ChatChannelsPanelTest, SavedChannelsAreRestoredOnceAndADamagedFileJoinsNo
         EXPECT_TRUE(m_network.chat.joinedByName.empty());
         for (const uint64_t id : m_network.chat.joins)
         {
-            EXPECT_TRUE(Panel::IsBuiltInChannel(id));
+            EXPECT_TRUE(Panel::IsSpecialChatChannel(id));
         }
         EXPECT_TRUE(panel->AreChannelsRestored());
         EXPECT_EQ(traces.Count(c.trace), 1u) << c.trace;
@@ -255,6 +255,68 @@ TEST_F(ChatChannelsPanelTest, JoinedChannelsAreSavedForTheNextRun)
     ASSERT_TRUE(m_panel->AreChannelsRestored());
     m_panel.reset();
     EXPECT_EQ(m_network.account.files[JoinedChatLobby::kFileName], Utf16Bytes(u"General"));
+}
+
+// When the lobby goes every joined channel is left, the built-in ones too, and only the others
+// are saved; with none of them the file goes, and a failed write is traced.
+TEST_F(ChatChannelsPanelTest, LeavingTheLobbyLeavesEveryChannelAndSavesTheChosenOnes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Net::ChatChannelEntry> channels;
+        bool failWrite;
+        std::vector<uint64_t> leaves;
+        bool fileKept;
+        std::u16string saved;
+        size_t failTraces;
+    };
+    const Case cases[] = {
+        {"two chosen",
+         {{11, 1, u"General", true, 3},
+          {12, 1, u"Trade", false, 1},
+          {13, 2, u"Lounge", true, 1},
+          {Panel::kBannedChannel, 4, u"#Banned", true, 0}},
+         false,
+         {11, 13, Panel::kBannedChannel},
+         true,
+         u"General/Lounge",
+         0},
+        {"built-in only",
+         {{Panel::kBannedChannel, 4, u"#Banned", true, 0}},
+         false,
+         {Panel::kBannedChannel},
+         false,
+         u"",
+         0},
+        {"write fails", {{11, 1, u"General", true, 3}}, true, {11}, true, u"Old", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_network.chat.channels = c.channels;
+        m_network.chat.leaves.clear();
+        m_network.account.files[JoinedChatLobby::kFileName] = Utf16Bytes(u"Old");
+        m_network.account.failWrites = c.failWrite;
+        auto panel = std::make_unique<Panel>(m_view.Get());
+        panel->OnUpdate(0.0f);
+        ASSERT_TRUE(panel->AreChannelsRestored());
+        m_network.chat.leaves.clear();
+        testsupport::TraceCapture traces;
+        panel.reset();
+        EXPECT_EQ(m_network.chat.leaves, c.leaves);
+        const auto file = m_network.account.files.find(JoinedChatLobby::kFileName);
+        ASSERT_EQ(file != m_network.account.files.end(), c.fileKept);
+        if (c.fileKept)
+        {
+            EXPECT_EQ(file->second, Utf16Bytes(c.saved));
+        }
+        EXPECT_EQ(
+            traces.Count(
+                "ChatChannelsPanel::SaveAndLeaveAllJoinedChannels -- failed to save channels."),
+            c.failTraces);
+        m_network.account.failWrites = false;
+    }
 }
 
 TEST_F(ChatChannelsPanelTest, UserListSortsByNameOrWithShowSteamIdsById)

@@ -164,9 +164,13 @@ public:
     void WriteUserFile(const std::u16string& path, const void* data, uint32_t size,
                        bool& success) override
     {
+        success = !failWrites;
+        if (failWrites)
+        {
+            return;
+        }
         const auto* bytes = static_cast<const uint8_t*>(data);
         files[path].assign(bytes, bytes + size);
-        success = true;
     }
     bool DeleteUserFile(const std::u16string& path) override { return files.erase(path) > 0; }
     bool GetUserNameByID(uint64_t userID, std::u16string& out) override
@@ -180,6 +184,7 @@ public:
     std::u16string name = u"Ash<1>";
     std::map<std::u16string, std::vector<uint8_t>> files;
     bool failReads = false;
+    bool failWrites = false;
     // By full account id (the individual-account high half included).
     std::map<uint64_t, std::u16string> userNames;
 };

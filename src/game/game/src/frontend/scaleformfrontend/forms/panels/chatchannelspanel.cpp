@@ -388,7 +388,7 @@ void ChatChannelsPanel::Construct()
 
 ChatChannelsPanel::~ChatChannelsPanel()
 {
-    SaveJoinedChannels();
+    SaveAndLeaveAllJoinedChannels();
     if (GetPanelMovieID(kPanelSlot) == GetMovieId())
     {
         ClearPanelMovieID(kPanelSlot);
@@ -677,40 +677,60 @@ void ChatChannelsPanel::RestoreSavedChannels(const std::vector<Net::ChatChannelE
     }
 }
 
-void ChatChannelsPanel::SaveJoinedChannels()
+void ChatChannelsPanel::SaveAndLeaveAllJoinedChannels()
 {
-    Net::AccountInterface* account = Account();
     bool available = false;
     const std::vector<Net::ChatChannelEntry> channels = ListChannels(available);
+    std::vector<std::u16string> names;
+    for (const Net::ChatChannelEntry& channel : channels)
+    {
+        if (!channel.joined)
+        {
+            continue;
+        }
+        if (!IsSpecialChatChannel(channel.channelID))
+        {
+            names.push_back(channel.name);
+        }
+        LeaveChannel(channel.channelID);
+    }
+    m_currentChannel = kNoChannel;
+    const std::u16string none = Decimal(kNoChannel);
+    const GFxValue args[] = {GFxValue::MakeStringW(none.c_str())};
+    InvokeCall("Receive_RefreshTabStates", args, 1);
+    Net::AccountInterface* account = Account();
     if (account == nullptr || !available || !m_channelsRestored)
     {
         return;  // an unread list is kept as it was
     }
-    std::vector<std::u16string> names;
-    for (const Net::ChatChannelEntry& channel : channels)
-    {
-        if (channel.joined && !IsBuiltInChannel(channel.channelID))
-        {
-            names.push_back(channel.name);
-        }
-    }
     const std::vector<uint8_t> bytes = JoinedChatLobby::Write(names);
-    bool success = false;
     if (bytes.empty())
     {
         account->DeleteUserFile(JoinedChatLobby::kFileName);
         return;
     }
+    // The account's storage replaces the file whole (written aside, then renamed).
+    bool success = false;
     account->WriteUserFile(JoinedChatLobby::kFileName, bytes.data(),
                            static_cast<uint32_t>(bytes.size()), success);
+    if (!success)
+    {
+        dbTracef("ChatChannelsPanel::SaveAndLeaveAllJoinedChannels -- failed to save channels.");
+    }
 }
 
 // ---- Channels
 
-bool ChatChannelsPanel::IsBuiltInChannel(uint64_t channelID)
+bool ChatChannelsPanel::IsSpecialChatChannel(uint64_t channelID)
 {
     const uint32_t low = static_cast<uint32_t>(channelID);
     return (channelID >> 32) == 1 && low >= 1 && low <= 4;
+}
+
+bool ChatChannelsPanel::IsChatChannelJoined(uint64_t channelID)
+{
+    bool available = false;
+    return IsJoined(ListChannels(available), channelID);
 }
 
 int32_t ChatChannelsPanel::CountJoinedChannels(bool includeBuiltIn) const
@@ -719,8 +739,9 @@ int32_t ChatChannelsPanel::CountJoinedChannels(bool includeBuiltIn) const
     const std::vector<Net::ChatChannelEntry> channels = ListChannels(available);
     return static_cast<int32_t>(std::count_if(
         channels.begin(), channels.end(),
-        [&](const Net::ChatChannelEntry& channel)
-        { return channel.joined && (includeBuiltIn || !IsBuiltInChannel(channel.channelID)); }));
+        [&](const Net::ChatChannelEntry& channel) {
+            return channel.joined && (includeBuiltIn || !IsSpecialChatChannel(channel.channelID));
+        }));
 }
 
 void ChatChannelsPanel::JoinChannel(uint64_t channelID)
@@ -783,7 +804,7 @@ void ChatChannelsPanel::OnJoinResult(uint64_t channelID, int32_t resultCode)
             EscapeChatText(shownName);
             const GFxValue args[] = {GFxValue::MakeStringW(id.c_str()),
                                      GFxValue::MakeStringW(shownName.c_str()),
-                                     GFxValue::MakeBool(!IsBuiltInChannel(channelID))};
+                                     GFxValue::MakeBool(!IsSpecialChatChannel(channelID))};
             InvokeCall("Receive_AddChannelTab", args, 3);
             SelectChannel(channelID);
             PostSystemMessage(System_Joined, channelID, u"");
@@ -816,7 +837,7 @@ void ChatChannelsPanel::BroadcastSystemText(const std::u16string& text)
     bool available = false;
     for (const Net::ChatChannelEntry& channel : ListChannels(available))
     {
-        if (channel.joined && IsBuiltInChannel(channel.channelID))
+        if (channel.joined && IsSpecialChatChannel(channel.channelID))
         {
             PostSystemMessage(System_Text, channel.channelID, text);
         }
@@ -1248,7 +1269,7 @@ void ChatChannelsPanel::RefreshChannelListMenu(const std::vector<Net::ChatChanne
     InvokeCall("Receive_ClearChannelList", nullptr, 0);
     for (const Net::ChatChannelEntry& channel : channels)
     {
-        if (IsBuiltInChannel(channel.channelID))
+        if (IsSpecialChatChannel(channel.channelID))
         {
             continue;
         }
@@ -1292,7 +1313,7 @@ void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
             {
                 Collapse();
             }
-            else if (m_currentChannel != kNoChannel && !IsBuiltInChannel(m_currentChannel))
+            else if (m_currentChannel != kNoChannel && !IsSpecialChatChannel(m_currentChannel))
             {
                 LeaveChannel(m_currentChannel);
             }
@@ -1386,7 +1407,7 @@ void ChatChannelsPanel::OnJoinChannelFromList(const char* args)
         SelectChannel(channelID);
         return;
     }
-    if (IsBuiltInChannel(channelID) || CountJoinedChannels(false) < kMaxUserChannels)
+    if (IsSpecialChatChannel(channelID) || CountJoinedChannels(false) < kMaxUserChannels)
     {
         JoinChannel(channelID);
         return;
@@ -1447,8 +1468,8 @@ void ChatChannelsPanel::OnSelectChannelTab(const char* args)
         return;
     }
     uint64_t channelID = 0;
-    bool available = false;
-    if (ParseDecimal(args, channelID) && IsJoined(ListChannels(available), channelID))
+    if (ParseDecimal(args, channelID) && channelID != m_currentChannel &&
+        IsChatChannelJoined(channelID))
     {
         SelectChannel(channelID);
     }
@@ -1596,8 +1617,7 @@ void ChatChannelsPanel::OnInvitationEvent(const Net::InvitationEvent& event)
             break;
         case 4:
         {
-            bool available = false;
-            if (IsJoined(ListChannels(available), details.group))
+            if (IsChatChannelJoined(details.group))
             {
                 return;  // already in the channel the invitation is for
             }

@@ -108,7 +108,7 @@ public:
     // The movie by name, or around a view made elsewhere (tests).
     ChatChannelsPanel();
     explicit ChatChannelsPanel(GFxMovieView* view);
-    // Saves the joined channels and gives up panel slot 66.
+    // Saves and leaves the joined channels and gives up panel slot 66.
     ~ChatChannelsPanel() override;
 
     // ---- Movie hooks
@@ -138,7 +138,9 @@ public:
     void OnButtonReleased(SFWidget* widget, const char* args);
 
     // ---- Channels
-    static bool IsBuiltInChannel(uint64_t channelID);
+    static bool IsSpecialChatChannel(uint64_t channelID);
+    // Whether the chat interface lists the channel as joined; false for a channel not listed.
+    static bool IsChatChannelJoined(uint64_t channelID);
     // Joined channels of the chat interface's list; built-in ones only when asked.
     int32_t CountJoinedChannels(bool includeBuiltIn) const;
     void JoinChannel(uint64_t channelID);
@@ -171,6 +173,10 @@ public:
     // Stores a line in the channel's history, the oldest dropped beyond 300.
     void AppendHistory(uint64_t channelID, MessageRecord record);
     void RemoveHistory(uint64_t channelID);
+    // Leaves every joined channel, built-in ones included, and keeps the names of the others in
+    // "Joined_Chat_Lobby.sav" (deleted when there are none) for the next run. A list that was
+    // never read this run is kept as it was.
+    void SaveAndLeaveAllJoinedChannels();
     // Stores switch `option`, shows it in both windows and in the profile.
     void SetOption(int32_t option, bool on);
 
@@ -215,7 +221,6 @@ private:
     void RestoreSavedChannels(const std::vector<Net::ChatChannelEntry>& channels);
     void EnsureChannelState(const std::vector<Net::ChatChannelEntry>& channels, uint64_t channelID,
                             bool wanted);
-    void SaveJoinedChannels();
 
     void ShowMessage(const std::u16string& sender, const std::u16string& text, int32_t kind,
                      uint64_t senderID, const std::u16string* time);
