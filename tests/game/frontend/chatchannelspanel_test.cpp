@@ -319,6 +319,48 @@ TEST_F(ChatChannelsPanelTest, LeavingTheLobbyLeavesEveryChannelAndSavesTheChosen
     }
 }
 
+// With join/leave notifications on, a user coming to or going from the current channel is
+// told as a system line; a ban has its own text. Off, or in another channel, nothing is told.
+TEST_F(ChatChannelsPanelTest, JoinAndLeaveNotificationsFollowTheirOption)
+{
+    m_network.chat.SetJoined(7, u"General", true);
+    m_network.chat.SetJoined(8, u"Trade", true);
+    m_panel->SelectChannel(7);
+    struct Case
+    {
+        bool notify;
+        uint64_t channel;
+        int32_t leftReason;  // -1: the user joined
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {true, 7, -1, u"|Bo&lt;3 came"},
+        {true, 7, 1, u"|Bo&lt;3 went"},
+        {true, 7, 2, u"|Bo&lt;3 was banned"},
+        {false, 7, -1, u""},
+        {false, 7, 2, u""},
+        {true, 8, -1, u""},
+        {true, 8, 1, u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.channel) + " " + std::to_string(c.leftReason));
+        m_panel->SetOption(Panel::Option_JoinLeaveNotifications, c.notify);
+        Recording().Journal().Clear();
+        if (c.leftReason < 0)
+        {
+            Net::ListenerRegistry::Dispatch(Net::UserJoinedChannelEvent(c.channel, 9, u"Bo<3"));
+        }
+        else
+        {
+            Net::ListenerRegistry::Dispatch(
+                Net::UserLeftChannelEvent(9, u"Bo<3", c.channel, c.leftReason));
+        }
+        EXPECT_EQ(LastLine(), c.line);
+    }
+    EXPECT_EQ(m_panel->FindHistory(8), nullptr);
+}
+
 TEST_F(ChatChannelsPanelTest, UserListSortsByNameOrWithShowSteamIdsById)
 {
     m_network.chat.SetJoined(7, u"General", true);

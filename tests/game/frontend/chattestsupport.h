@@ -256,7 +256,8 @@ public:
         "9160116\t/banlist\n9160132\tName a channel.\n9157549\tTeam lines need the match.\n"
         "9160133\tBan usage\n9160134\tBan duration\n9160135\tUnban usage\n"
         "9160165\tBanned %1NAME% (%2ID%)\n9160166\tUnbanned %1NAME% (%2ID%)\n"
-        "9160172\t%1% (%2%) by %3% (%4%)\n";
+        "9160172\t%1% (%2%) by %3% (%4%)\n556003\t%1NAME% came\n556004\t%1NAME% went\n"
+        "9160112\t%1NAME% was banned\n";
     bool loaded = false;
 };
 

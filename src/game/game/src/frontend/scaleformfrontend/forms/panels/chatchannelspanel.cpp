@@ -58,6 +58,11 @@ constexpr uint32_t kOneUserFormat = 9157043;
 constexpr uint32_t kUsersFormat = 9157042;
 constexpr uint32_t kPlayersOnlineFormat = 9159981;
 constexpr uint32_t kKickedText = 9160102;
+constexpr uint32_t kUserJoinedFormat = 556003;
+constexpr uint32_t kUserLeftFormat = 556004;
+constexpr uint32_t kUserBannedFormat = 9160112;
+// The reason a user left a channel when the service put him out.
+constexpr int32_t kLeftBanned = 2;
 // A request to join, an invitation to a match, an invitation to a channel.
 constexpr uint32_t kInvitationFormats[3] = {9157348, 9157349, 9157238};
 
@@ -1573,6 +1578,12 @@ void ChatChannelsPanel::OnChatEvent(const Net::ChatEvent& event)
         if (entered->channelID == m_currentChannel)
         {
             RefreshUserList();
+            if (m_options[Option_JoinLeaveNotifications])
+            {
+                PostSystemMessage(
+                    System_Text, entered->channelID,
+                    Format(kUserJoinedFormat, LocString(std::u16string_view(entered->userName))));
+            }
         }
     }
     else if (const auto* gone = Net::EventAs<Net::UserLeftChannelEvent>(event))
@@ -1580,6 +1591,13 @@ void ChatChannelsPanel::OnChatEvent(const Net::ChatEvent& event)
         if (gone->channelID == m_currentChannel)
         {
             RefreshUserList();
+            if (m_options[Option_JoinLeaveNotifications])
+            {
+                PostSystemMessage(
+                    System_Text, gone->channelID,
+                    Format(gone->reason == kLeftBanned ? kUserBannedFormat : kUserLeftFormat,
+                           LocString(std::u16string_view(gone->userName))));
+            }
         }
     }
     else if (const auto* players = Net::EventAs<Net::UpdateNumberOfPlayersEvent>(event))
