@@ -108,6 +108,15 @@ TEST_F(ChatChannelsPanelTest, TheEleventhChannelIsRefusedWhileABuiltInStillJoins
     const auto* tab = Recording().LastInvokeArgs("Receive_AddChannelTab");
     ASSERT_NE(tab, nullptr);
     EXPECT_FALSE((*tab)[2].GetBool());  // a built-in channel cannot be closed
+    EXPECT_EQ(LastLine(), u"|You joined #Party.");
+
+    // A built-in channel is labelled with "#" and its own text, whatever the service calls it;
+    // another channel with the service's name.
+    AnswerJoin(Panel::kMatchChannel, u"match-7", Net::kJoinResultJoined);
+    EXPECT_EQ(Recording().LastInvokeArgs("Receive_AddChannelTab")->at(1).GetStringW(), u"#Match");
+    EXPECT_EQ(LastLine(), u"|You joined #Match.");
+    AnswerJoin(200, u"eleventh", Net::kJoinResultJoined);
+    EXPECT_EQ(LastLine(), u"|You joined eleventh.");
 }
 
 // Ids from the movie are whole decimal numbers; anything else, or an id not listed, joins
@@ -359,6 +368,85 @@ TEST_F(ChatChannelsPanelTest, JoinAndLeaveNotificationsFollowTheirOption)
         EXPECT_EQ(LastLine(), c.line);
     }
     EXPECT_EQ(m_panel->FindHistory(8), nullptr);
+}
+
+// The browser shows the channels in list order with a header before each run of a new
+// category; a first run of category 0 has none, and the built-in channels are not shown.
+TEST_F(ChatChannelsPanelTest, TheChannelBrowserGroupsRowsUnderCategoryHeaders)
+{
+    Recording().Journal().Clear();
+    m_panel->PopulateChannelList({{21, 0, u"Zero", false, 2},
+                                  {Panel::kBannedChannel, 4, u"#Banned", true, 0},
+                                  {22, 1, u"A<b", true, 1234},
+                                  {23, 1, u"B", false, 0},
+                                  {24, 3, u"C", false, 1},
+                                  {25, 7, u"D", false, 1}});
+    std::vector<std::u16string> calls;
+    Recording().Journal().ForEach(
+        [&](const GFxJournalEntry& entry)
+        {
+            if (entry.kind != GFxJournalKind::Invoke)
+            {
+                return;
+            }
+            std::u16string call(entry.name.begin(), entry.name.end());
+            for (const GFxStoredValue& arg : entry.args)
+            {
+                call += u"|" + arg.GetStringW();
+            }
+            calls.push_back(call);
+        });
+    const std::vector<std::u16string> expected = {
+        u"Receive_ClearChannelList",
+        u"Receive_AddChannelToList|21|Zero|2",
+        u"Receive_AddChannelListCategoryHeader|Public",
+        u"Receive_AddChannelToList|22|A&lt;b|1,234",
+        u"Receive_AddChannelToList|23|B|0",
+        u"Receive_AddChannelListCategoryHeader|Clans",
+        u"Receive_AddChannelToList|24|C|1",
+        u"Receive_AddChannelListCategoryHeader|",
+        u"Receive_AddChannelToList|25|D|1",
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+// Page Up and Page Down pressed or typed page the messages and are consumed; other keys and
+// devices pass on.
+TEST_F(ChatChannelsPanelTest, PageKeysPageTheMessages)
+{
+    struct Case
+    {
+        Plat::InputDevice device;
+        Plat::InputEventType type;
+        Plat::InputKey key;
+        const char* call;
+    };
+    const Case cases[] = {
+        {Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_PageUp, "Receive_PageUp"},
+        {Plat::InputDevice_Keyboard, Plat::InputEvent_Character, Plat::Key_PageDown,
+         "Receive_PageDown"},
+        {Plat::InputDevice_Keyboard, Plat::InputEvent_KeyRelease, Plat::Key_PageUp, nullptr},
+        {Plat::InputDevice_Mouse, Plat::InputEvent_KeyPress, Plat::Key_PageUp, nullptr},
+        {Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_Home, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        Recording().Journal().Clear();
+        Plat::InputEvent event;
+        event.device = c.device;
+        event.type = c.type;
+        event.key = c.key;
+        const bool consumed = m_panel->OnInputEvent(event, false, false);
+        EXPECT_EQ(consumed, c.call != nullptr);
+        EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke, "Receive_PageUp") +
+                      Recording().Journal().Count(GFxJournalKind::Invoke, "Receive_PageDown"),
+                  c.call != nullptr ? 1u : 0u);
+        if (c.call != nullptr)
+        {
+            EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke, c.call), 1u);
+        }
+    }
 }
 
 TEST_F(ChatChannelsPanelTest, UserListSortsByNameOrWithShowSteamIdsById)

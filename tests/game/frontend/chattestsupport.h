@@ -257,7 +257,8 @@ public:
         "9160133\tBan usage\n9160134\tBan duration\n9160135\tUnban usage\n"
         "9160165\tBanned %1NAME% (%2ID%)\n9160166\tUnbanned %1NAME% (%2ID%)\n"
         "9160172\t%1% (%2%) by %3% (%4%)\n556003\t%1NAME% came\n556004\t%1NAME% went\n"
-        "9160112\t%1NAME% was banned\n";
+        "9160112\t%1NAME% was banned\n9100607\tPublic\n608014\tClans\n"
+        "9160011\tParty\n9160012\tMatch\n";
     bool loaded = false;
 };
 

@@ -58,6 +58,9 @@ constexpr uint32_t kOneUserFormat = 9157043;
 constexpr uint32_t kUsersFormat = 9157042;
 constexpr uint32_t kPlayersOnlineFormat = 9159981;
 constexpr uint32_t kKickedText = 9160102;
+// The channel browser's header text of each channel category.
+constexpr std::pair<int32_t, uint32_t> kCategoryHeaders[] = {
+    {1, 9100607}, {2, 9160017}, {3, 608014}, {4, 9160018}};
 constexpr uint32_t kUserJoinedFormat = 556003;
 constexpr uint32_t kUserLeftFormat = 556004;
 constexpr uint32_t kUserBannedFormat = 9160112;
@@ -347,6 +350,23 @@ bool IsTeammateLine(uint64_t senderID)
     return ownTeam != kNoTeam && teamOf(senderID) == ownTeam;
 }
 
+// A channel's label: "#" and a built-in channel's own text, else the chat service's name for
+// it (empty when it has none); at most 255 characters.
+std::u16string ChannelLabel(uint64_t channelID)
+{
+    constexpr uint32_t kBuiltInNames[4] = {9160012, 9160011, 503308, 2933};
+    std::u16string label;
+    if (ChatChannelsPanel::IsSpecialChatChannel(channelID))
+    {
+        label = u"#" + Text(kBuiltInNames[static_cast<uint32_t>(channelID) - 1]);
+    }
+    else if (Net::ChatInterface* chat = Chat())
+    {
+        chat->GetChannelName(channelID, label);
+    }
+    return label.substr(0, 255);
+}
+
 char16_t FoldCase(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -539,7 +559,7 @@ void ChatChannelsPanel::OnUpdate(float /*dt*/)
                 });
             if (missing)
             {
-                RefreshChannelListMenu(channels);
+                PopulateChannelList(channels);
             }
         }
     }
@@ -799,13 +819,8 @@ void ChatChannelsPanel::OnJoinResult(uint64_t channelID, int32_t resultCode)
     {
         case Net::kJoinResultJoined:
         {
-            std::u16string name;
-            if (Net::ChatInterface* chat = Chat())
-            {
-                chat->GetChannelName(channelID, name);
-            }
             const std::u16string id = Decimal(channelID);
-            std::u16string shownName = name;
+            std::u16string shownName = ChannelLabel(channelID);
             EscapeChatText(shownName);
             const GFxValue args[] = {GFxValue::MakeStringW(id.c_str()),
                                      GFxValue::MakeStringW(shownName.c_str()),
@@ -1044,7 +1059,7 @@ void ChatChannelsPanel::PostSystemMessage(int32_t kind, uint64_t channelID,
     switch (kind)
     {
         case System_Joined:
-            shown = Format(kJoinedFormat, channelName);
+            shown = Format(kJoinedFormat, LocString(std::u16string_view(ChannelLabel(channelID))));
             break;
         case System_BadName:
             shown = Text(kBadNameText);
@@ -1250,7 +1265,7 @@ void ChatChannelsPanel::OpenMenu(int32_t menu)
     if (m_menuOpen && menu == 0)
     {
         bool available = false;
-        RefreshChannelListMenu(ListChannels(available));
+        PopulateChannelList(ListChannels(available));
     }
 }
 
@@ -1268,24 +1283,39 @@ void ChatChannelsPanel::CloseMenus()
     }
 }
 
-void ChatChannelsPanel::RefreshChannelListMenu(const std::vector<Net::ChatChannelEntry>& channels)
+void ChatChannelsPanel::PopulateChannelList(const std::vector<Net::ChatChannelEntry>& channels)
 {
     m_displayedChannels.clear();
     InvokeCall("Receive_ClearChannelList", nullptr, 0);
+    int32_t headerCategory = 0;
     for (const Net::ChatChannelEntry& channel : channels)
     {
+        m_displayedChannels.push_back(channel.channelID);
         if (IsSpecialChatChannel(channel.channelID))
         {
             continue;
         }
-        m_displayedChannels.push_back(channel.channelID);
+        if (channel.channelType != headerCategory)
+        {
+            headerCategory = channel.channelType;
+            const auto found =
+                std::find_if(std::begin(kCategoryHeaders), std::end(kCategoryHeaders),
+                             [&](const auto& header) { return header.first == headerCategory; });
+            const std::u16string header =
+                found != std::end(kCategoryHeaders) ? Text(found->second) : std::u16string();
+            const GFxValue headerArgs[] = {GFxValue::MakeStringW(header.c_str())};
+            InvokeCall("Receive_AddChannelListCategoryHeader", headerArgs, 1);
+        }
         std::u16string name = channel.name;
         EscapeChatText(name);
+        // The id goes back to the panel in "OnJoinChannelFromList": plain digits.
         const std::u16string id = Decimal(channel.channelID);
-        const GFxValue args[] = {
-            GFxValue::MakeStringW(id.c_str()), GFxValue::MakeStringW(name.c_str()),
-            GFxValue::MakeNumber(channel.memberCount), GFxValue::MakeBool(channel.joined)};
-        InvokeCall("Receive_AddChannelListEntry", args, 4);
+        const std::u16string users =
+            LocalisedNumber(static_cast<uint64_t>(std::max(channel.memberCount, 0)));
+        const GFxValue args[] = {GFxValue::MakeStringW(id.c_str()),
+                                 GFxValue::MakeStringW(name.c_str()),
+                                 GFxValue::MakeStringW(users.c_str())};
+        InvokeCall("Receive_AddChannelToList", args, 3);
     }
 }
 
@@ -1525,6 +1555,20 @@ bool ChatChannelsPanel::InvokeCall(const char* name, const GFxValue* args, uint3
     }
     GFxValue ignored;
     return view->Invoke(name, result != nullptr ? result : &ignored, args, count);
+}
+
+bool ChatChannelsPanel::OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag)
+{
+    const bool keyAction =
+        event.type == Plat::InputEvent_KeyPress || event.type == Plat::InputEvent_Character;
+    if (event.device == Plat::InputDevice_Keyboard && keyAction &&
+        (event.key == Plat::Key_PageUp || event.key == Plat::Key_PageDown))
+    {
+        InvokeCall(event.key == Plat::Key_PageUp ? "Receive_PageUp" : "Receive_PageDown", nullptr,
+                   0);
+        return true;
+    }
+    return SFMovie::OnInputEvent(event, hitThisMovie, flag);
 }
 
 // ---- Listeners

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/input.h"
 #include "game/scaleform/sfmovie.h"
 #include "shared/network/core/chatevents.h"
 #include "shared/network/core/listener.h"
@@ -75,16 +76,26 @@ public:
     static constexpr uint8_t kTeamLine = 2;
 
     // What the panel asks of its movie: the root functions it calls and the events it binds.
-    static constexpr const char* kMovieCalls[] = {
-        "Receive_AddMessage",        "Receive_ClearChatBox",
-        "Receive_AddChannelTab",     "Receive_RemoveChannelTab",
-        "Receive_ClearChannelTabs",  "Receive_RefreshTabStates",
-        "Receive_AddUser",           "Receive_ClearUserList",
-        "Receive_ClearChannelList",  "Receive_AddChannelListEntry",
-        "Receive_ClearFocus",        "Receive_SetFocus",
-        "Receive_SetFocusLarge",     "Receive_GetInputText",
-        "Receive_GetInputTextLarge", "Receive_CopyTextFromLarge",
-        "Receive_CopyTextToLarge"};
+    static constexpr const char* kMovieCalls[] = {"Receive_AddMessage",
+                                                  "Receive_ClearChatBox",
+                                                  "Receive_AddChannelTab",
+                                                  "Receive_RemoveChannelTab",
+                                                  "Receive_ClearChannelTabs",
+                                                  "Receive_RefreshTabStates",
+                                                  "Receive_AddUser",
+                                                  "Receive_ClearUserList",
+                                                  "Receive_ClearChannelList",
+                                                  "Receive_AddChannelToList",
+                                                  "Receive_AddChannelListCategoryHeader",
+                                                  "Receive_PageUp",
+                                                  "Receive_PageDown",
+                                                  "Receive_ClearFocus",
+                                                  "Receive_SetFocus",
+                                                  "Receive_SetFocusLarge",
+                                                  "Receive_GetInputText",
+                                                  "Receive_GetInputTextLarge",
+                                                  "Receive_CopyTextFromLarge",
+                                                  "Receive_CopyTextToLarge"};
     static constexpr const char* kMovieEvents[] = {"OnClickUserName",       "OnContentPanelClosed",
                                                    "OnContentPanelOpened",  "OnJoinChannelFromList",
                                                    "OnRespondToInvitation", "OnSelectChannelTab",
@@ -118,6 +129,8 @@ public:
                         int32_t& movieWidth, int32_t& movieHeight) override;
     // Becoming visible reads the options again and restores the saved channels.
     void OnVisibilityChanged() override;
+    // Page Up and Page Down on the keyboard page the message box and are consumed.
+    bool OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag) override;
 
     // ---- Listeners
     void OnAccountEvent(const Net::AccountEvent& event) override;
@@ -180,6 +193,11 @@ public:
     // Stores switch `option`, shows it in both windows and in the profile.
     void SetOption(int32_t option, bool on);
 
+    // The channel browser: every record is kept, the built-in ones are not shown, and a header
+    // comes before each run of another category than the last header's (none before a first
+    // run of category 0).
+    void PopulateChannelList(const std::vector<Net::ChatChannelEntry>& channels);
+
     // ---- State
     uint64_t GetCurrentChannel() const { return m_currentChannel; }
     int32_t GetPendingRequests() const { return m_pendingRequests; }
@@ -232,7 +250,6 @@ private:
     void ShowWindow(bool large);
     void OpenMenu(int32_t menu);
     void CloseMenus();
-    void RefreshChannelListMenu(const std::vector<Net::ChatChannelEntry>& channels);
     bool InvokeCall(const char* name, const GFxValue* args, uint32_t count,
                     GFxValue* result = nullptr);
     std::u16string ReadInputLine();
