@@ -449,6 +449,53 @@ TEST_F(ChatChannelsPanelTest, PageKeysPageTheMessages)
     }
 }
 
+// The panel shows, when a screen wants it, for a signed-in user or while a match is on; a
+// sign-in seen later (account event 2 or 5) shows it then.
+TEST_F(ChatChannelsPanelTest, ThePanelShowsForASignedInUserOrInAMatch)
+{
+    struct Case
+    {
+        bool requested;
+        bool signedIn;
+        bool inMatch;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, false, true},
+        {true, false, true, true},
+        {true, false, false, false},
+        {false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.requested) + std::to_string(c.signedIn) +
+                     std::to_string(c.inMatch));
+        m_network.account.signedIn = c.signedIn;
+        m_network.match.present = c.inMatch;
+        m_panel->RequestVisible(c.requested);
+        EXPECT_EQ(m_panel->IsVisible(), c.shown);
+    }
+    m_network.account.signedIn = false;
+    m_network.match.present = false;
+    m_panel->RequestVisible(true);
+    EXPECT_FALSE(m_panel->IsVisible());
+    m_network.account.signedIn = true;
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(3));
+    EXPECT_FALSE(m_panel->IsVisible());
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(5));
+    EXPECT_TRUE(m_panel->IsVisible());
+}
+
+// The minimised chat button opens the small window and joins the default public channel.
+TEST_F(ChatChannelsPanelTest, TheChatButtonOpensTheSmallWindowAndJoinsTheDefaultChannel)
+{
+    const char* button = "/root_mc/chat_minimized_mc/chat_btn";
+    Recording().RaiseFSCommand("OnPress", button);
+    Recording().RaiseFSCommand("OnRelease", button);
+    EXPECT_EQ(m_network.chat.defaultJoins, 1);
+    EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke, "Receive_ClearFocus"), 1u);
+}
+
 TEST_F(ChatChannelsPanelTest, UserListSortsByNameOrWithShowSteamIdsById)
 {
     m_network.chat.SetJoined(7, u"General", true);

@@ -45,7 +45,7 @@ public:
     }
     void JoinChannelByName(const std::u16string& name) override { joinedByName.push_back(name); }
     void JoinChannel(uint64_t channelID) override { joins.push_back(channelID); }
-    void JoinDefaultChannel() override {}
+    void JoinDefaultChannel() override { ++defaultJoins; }
     bool GetChannelMessages(uint64_t, std::vector<Net::ChatMessage>&) override { return false; }
     void LeaveChannel(uint64_t channelID) override { leaves.push_back(channelID); }
     bool GetChannelUsers(uint64_t channelID, std::vector<Net::ProfileInfo>& out) override
@@ -123,6 +123,7 @@ public:
     uint64_t playersOnline = 0;
     std::vector<std::pair<uint64_t, uint32_t>> bans;
     std::vector<uint64_t> unbans;
+    int32_t defaultJoins = 0;
     std::vector<Net::ChatBanListEntry> banList;
     std::set<uint64_t> moderators;
 };
@@ -130,7 +131,7 @@ public:
 class FakeAccount final : public Net::AccountInterface
 {
 public:
-    bool IsSignedIn(int32_t userIndex) const override { return userIndex == 0; }
+    bool IsSignedIn(int32_t userIndex) const override { return userIndex == 0 && signedIn; }
     bool GetUserInfo(int32_t, Net::UserInfo&) const override { return false; }
     bool GetLocalUserID(int32_t controller, uint64_t& out) const override
     {
@@ -185,6 +186,7 @@ public:
     std::map<std::u16string, std::vector<uint8_t>> files;
     bool failReads = false;
     bool failWrites = false;
+    bool signedIn = true;
     // By full account id (the individual-account high half included).
     std::map<uint64_t, std::u16string> userNames;
 };

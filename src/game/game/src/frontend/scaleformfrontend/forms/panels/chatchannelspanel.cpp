@@ -881,7 +881,16 @@ void ChatChannelsPanel::RequestVisible(bool wanted)
 
 void ChatChannelsPanel::UpdateVisibility()
 {
-    SetVisible(m_visibleRequested && !Plat::Options::Exist(kNoChatLobbySwitch));
+    // The chat needs a signed-in user with a profile, or a match being played, joined or hosted.
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::AccountInterface* account = Account();
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    const bool signedIn =
+        account != nullptr && account->IsSignedIn(0) && account->IsProfileSelected();
+    const bool inMatch = match != nullptr && (match->GetMatchInfo() != nullptr ||
+                                              match->IsConnected() || match->IsHost());
+    SetVisible(m_visibleRequested && (signedIn || inMatch) &&
+               !Plat::Options::Exist(kNoChatLobbySwitch));
 }
 
 void ChatChannelsPanel::OnQuitCallback(int32_t /*boxId*/, int32_t answer)
@@ -1333,6 +1342,10 @@ void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
     if (widget == m_chatButton)
     {
         ShowWindow(false);
+        if (Net::ChatInterface* chat = Chat())
+        {
+            chat->JoinDefaultChannel();
+        }
         return;
     }
     for (WindowWidgets* window : {&m_small, &m_large})
@@ -1573,7 +1586,15 @@ bool ChatChannelsPanel::OnInputEvent(const Plat::InputEvent& event, bool hitThis
 
 // ---- Listeners
 
-void ChatChannelsPanel::OnAccountEvent(const Net::AccountEvent& /*event*/) {}
+void ChatChannelsPanel::OnAccountEvent(const Net::AccountEvent& event)
+{
+    constexpr int32_t kConnected = 2;
+    constexpr int32_t kProfileSelected = 5;
+    if (event.type == kConnected || event.type == kProfileSelected)
+    {
+        UpdateVisibility();
+    }
+}
 
 void ChatChannelsPanel::OnAdvertisementEvent(const Net::AdvertisementEvent& /*event*/) {}
 
