@@ -691,6 +691,14 @@ TEST_F(ChatChannelsPanelTest, JoinAndTeamCommandsAndPlainText)
     EXPECT_EQ(m_network.chat.channelLines[0].first, Panel::kMatchChannel);
     EXPECT_EQ(m_network.chat.channelLines[0].second, u"go left");
     EXPECT_EQ(m_network.chat.channelLineTypes[0], Panel::kTeamLine);
+
+    // A system message for the channel id with all bits set is dropped, shown nowhere and kept
+    // nowhere.
+    Recording().Journal().Clear();
+    m_panel->PostSystemMessage(Panel::System_Text, Panel::kNoChannel, u"lost");
+    m_panel->PostSystemMessage(Panel::System_TooManyChannels, Panel::kNoChannel, u"");
+    EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke, "Receive_AddMessage"), 0u);
+    EXPECT_EQ(m_panel->FindHistory(Panel::kNoChannel), nullptr);
 }
 
 // A team line is kept only from a player on the local player's own, known team; it cannot be
@@ -743,7 +751,7 @@ TEST_F(ChatChannelsPanelTest, TeamLinesComeOnlyFromTeammates)
 // kind 0; an argument of another form answers nothing.
 TEST_F(ChatChannelsPanelTest, InvitationAnswersReadKindAndInviter)
 {
-    using Reply = chattest::FakeInvitations::Reply;
+    using Reply = testsupport::InvitationRecorder::Answer;
     struct Case
     {
         const char* args;
@@ -767,9 +775,9 @@ TEST_F(ChatChannelsPanelTest, InvitationAnswersReadKindAndInviter)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.args);
-        m_network.invitations.replies.clear();
+        m_network.invitations.answers.clear();
         m_panel->OnRespondToInvitation(c.args);
-        EXPECT_EQ(m_network.invitations.replies, c.replies);
+        EXPECT_EQ(m_network.invitations.answers, c.replies);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/nomatch.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "support/invitationrecorder.h"
 
 namespace chattest
 {
@@ -191,36 +192,6 @@ public:
     std::map<uint64_t, std::u16string> userNames;
 };
 
-// The answers given to received invitations.
-class FakeInvitations final : public Net::InvitationInterface
-{
-public:
-    void ExtendInvitation(int32_t, uint64_t, uint64_t, const std::u16string&) override {}
-    void CancelInvitation(int32_t, uint64_t) override {}
-    void ReplyToInvitation(int32_t type, uint64_t group, int32_t answer) override
-    {
-        replies.push_back({type, group, answer});
-    }
-    bool GetSentInvitations(int32_t, int32_t, std::vector<Net::InvitationDetails>&) const override
-    {
-        return false;
-    }
-    bool GetReceivedInvitations(int32_t, int32_t,
-                                std::vector<Net::InvitationDetails>&) const override
-    {
-        return false;
-    }
-
-    struct Reply
-    {
-        bool operator==(const Reply&) const = default;
-        int32_t type = 0;
-        uint64_t group = 0;
-        int32_t answer = 0;
-    };
-    std::vector<Reply> replies;
-};
-
 // A match whose description the test sets; none by default.
 class FakeMatchInfo final : public Net::NoMatch
 {
@@ -276,7 +247,7 @@ public:
 
     FakeChat chat;
     FakeAccount account;
-    FakeInvitations invitations;
+    testsupport::InvitationRecorder invitations;
     FakeMatchInfo match;
 };
 }  // namespace chattest
