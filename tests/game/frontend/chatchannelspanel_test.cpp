@@ -216,6 +216,14 @@ TEST_F(ChatChannelsPanelTest, SavedChannelsAreRestoredOnceAndADamagedFileJoinsNo
     EXPECT_EQ(m_network.chat.joinedByName, std::vector<std::u16string>{u"Elsewhere"});
     EXPECT_TRUE(m_panel->AreChannelsRestored());
 
+    // A change of the ban state joins the saved channels again, those not joined yet.
+    m_network.chat.SetJoined(11, u"General", true);
+    m_network.chat.joins.clear();
+    m_network.chat.joinedByName.clear();
+    Net::ListenerRegistry::Dispatch(Net::BanStateChangedEvent(false));
+    EXPECT_EQ(m_network.chat.joins, (std::vector<uint64_t>{12}));
+    EXPECT_EQ(m_network.chat.joinedByName, std::vector<std::u16string>{u"Elsewhere"});
+
     struct Case
     {
         std::vector<uint8_t> bytes;

@@ -691,7 +691,10 @@ void ChatChannelsPanel::RestoreSavedChannels(const std::vector<Net::ChatChannelE
         {
             if (channel.name == name)
             {
-                JoinChannel(channel.channelID);
+                if (!channel.joined)
+                {
+                    JoinChannel(channel.channelID);
+                }
                 matched = true;
             }
         }
@@ -1663,6 +1666,18 @@ void ChatChannelsPanel::OnChatEvent(const Net::ChatEvent& event)
                     Format(gone->reason == kLeftBanned ? kUserBannedFormat : kUserLeftFormat,
                            LocString(std::u16string_view(gone->userName))));
             }
+        }
+    }
+    else if (Net::EventAs<Net::BanStateChangedEvent>(event) != nullptr)
+    {
+        // A lifted or new ban changes the channels open to the player: the saved ones are
+        // joined again from the fresh list.
+        bool available = false;
+        const std::vector<Net::ChatChannelEntry> channels = ListChannels(available);
+        if (available)
+        {
+            m_channelsRestored = false;
+            RestoreSavedChannels(channels);
         }
     }
     else if (const auto* players = Net::EventAs<Net::UpdateNumberOfPlayersEvent>(event))
