@@ -709,6 +709,19 @@ TEST_F(ChatChannelsPanelTest, JoinAndTeamCommandsAndPlainText)
     EXPECT_EQ(m_panel->FindHistory(Panel::kNoChannel), nullptr);
 }
 
+// The quit command asks first, unless a message box is already open.
+TEST_F(ChatChannelsPanelTest, TheQuitCommandAsksOnce)
+{
+    GFxPtr<GFxMovieView> boxView{m_definition->CreateInstance(true)};
+    FEMessageBoxManager boxes(boxView.Get(), nullptr);
+    MessageBoxManager::SetFrontEnd(&boxes);
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/Quit"));
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/quit now"));
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    MessageBoxManager::SetFrontEnd(nullptr);
+}
+
 // A team line is kept only from a player on the local player's own, known team; it cannot be
 // checked without the match's description and is then kept.
 TEST_F(ChatChannelsPanelTest, TeamLinesComeOnlyFromTeammates)

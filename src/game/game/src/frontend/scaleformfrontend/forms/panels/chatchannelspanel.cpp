@@ -19,12 +19,12 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/chattext.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/joinedchatlobby.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
-#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemodui/panels/chatfloodguard.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sftext.h"
@@ -973,8 +973,7 @@ void ChatChannelsPanel::ExecuteChatCommand(int32_t command, const std::u16string
         case Command_Quit:
             if (!FEHelper::IsFrontEndMessageBoxOpen())
             {
-                if (FEMessageBoxManager* boxes =
-                        FEMessageBoxManager::GetFrontEndMessageBoxManager())
+                if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
                 {
                     boxes->CreateMessageBox(
                         Localizer::GetString(kQuitTitle), Localizer::GetString(kQuitText), 1, 2,
