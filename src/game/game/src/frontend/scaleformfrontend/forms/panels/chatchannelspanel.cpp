@@ -22,6 +22,7 @@
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemodui/panels/chatfloodguard.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
@@ -58,6 +59,7 @@ constexpr uint32_t kOneUserFormat = 9157043;
 constexpr uint32_t kUsersFormat = 9157042;
 constexpr uint32_t kPlayersOnlineFormat = 9159981;
 constexpr uint32_t kKickedText = 9160102;
+constexpr int32_t kButtonSound = 2;
 // The channel browser's header text of each channel category.
 constexpr std::pair<int32_t, uint32_t> kCategoryHeaders[] = {
     {1, 9100607}, {2, 9160017}, {3, 608014}, {4, 9160018}};
@@ -1341,6 +1343,7 @@ void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
     {
         return;
     }
+    PlayFrontEndSound(kButtonSound);
     if (widget == m_chatButton)
     {
         ShowWindow(false);
@@ -1371,7 +1374,10 @@ void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
         }
         if (widget == window->closeMenu)
         {
-            CloseMenus();
+            if (m_menuOpen)
+            {
+                CloseMenus();
+            }
             return;
         }
         for (size_t i = 0; i < 3; ++i)
