@@ -208,7 +208,12 @@ bool LocaleFormat::FormatDateTime(const DateTime& when, std::u16string& out) con
 
 DateTime GetCurrentDateTime()
 {
-    const std::time_t now = std::time(nullptr);
+    return LocalDateTime(static_cast<int64_t>(std::time(nullptr)));
+}
+
+DateTime LocalDateTime(int64_t secondsSince1970)
+{
+    const auto now = static_cast<std::time_t>(secondsSince1970);
     std::tm local{};
     localtime_r(&now, &local);
     DateTime t;

@@ -47,5 +47,7 @@ struct LocaleFormat
 };
 
 // The local date and time now.
+// The local calendar time of seconds since 1970.
+DateTime LocalDateTime(int64_t secondsSince1970);
 DateTime GetCurrentDateTime();
 }  // namespace loc

@@ -12,6 +12,7 @@
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "support/invitationrecorder.h"
 
 namespace
 {
@@ -99,33 +100,7 @@ public:
     bool loggedIn = false;
 };
 
-// Records the answers given.
-class AnswerRecorder : public Net::InvitationInterface
-{
-public:
-    void ExtendInvitation(int32_t, uint64_t, uint64_t, const std::u16string&) override {}
-    void CancelInvitation(int32_t, uint64_t) override {}
-    void ReplyToInvitation(int32_t type, uint64_t group, int32_t answer) override
-    {
-        answers.push_back({type, group, answer});
-    }
-    bool GetSentInvitations(int32_t, int32_t, std::vector<Net::InvitationDetails>&) const override
-    {
-        return false;
-    }
-    bool GetReceivedInvitations(int32_t, int32_t,
-                                std::vector<Net::InvitationDetails>&) const override
-    {
-        return false;
-    }
-    struct Answer
-    {
-        int32_t type;
-        uint64_t group;
-        int32_t answer;
-    };
-    std::vector<Answer> answers;
-};
+using AnswerRecorder = testsupport::InvitationRecorder;
 
 class InvitationNetwork : public Net::NetworkManager
 {

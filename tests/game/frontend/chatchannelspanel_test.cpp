@@ -108,6 +108,15 @@ TEST_F(ChatChannelsPanelTest, TheEleventhChannelIsRefusedWhileABuiltInStillJoins
     const auto* tab = Recording().LastInvokeArgs("Receive_AddChannelTab");
     ASSERT_NE(tab, nullptr);
     EXPECT_FALSE((*tab)[2].GetBool());  // a built-in channel cannot be closed
+    EXPECT_EQ(LastLine(), u"|You joined #Party.");
+
+    // A built-in channel is labelled with "#" and its own text, whatever the service calls it;
+    // another channel with the service's name.
+    AnswerJoin(Panel::kMatchChannel, u"match-7", Net::kJoinResultJoined);
+    EXPECT_EQ(Recording().LastInvokeArgs("Receive_AddChannelTab")->at(1).GetStringW(), u"#Match");
+    EXPECT_EQ(LastLine(), u"|You joined #Match.");
+    AnswerJoin(200, u"eleventh", Net::kJoinResultJoined);
+    EXPECT_EQ(LastLine(), u"|You joined eleventh.");
 }
 
 // Ids from the movie are whole decimal numbers; anything else, or an id not listed, joins
@@ -207,6 +216,14 @@ TEST_F(ChatChannelsPanelTest, SavedChannelsAreRestoredOnceAndADamagedFileJoinsNo
     EXPECT_EQ(m_network.chat.joinedByName, std::vector<std::u16string>{u"Elsewhere"});
     EXPECT_TRUE(m_panel->AreChannelsRestored());
 
+    // A change of the ban state joins the saved channels again, those not joined yet.
+    m_network.chat.SetJoined(11, u"General", true);
+    m_network.chat.joins.clear();
+    m_network.chat.joinedByName.clear();
+    Net::ListenerRegistry::Dispatch(Net::BanStateChangedEvent(false));
+    EXPECT_EQ(m_network.chat.joins, (std::vector<uint64_t>{12}));
+    EXPECT_EQ(m_network.chat.joinedByName, std::vector<std::u16string>{u"Elsewhere"});
+
     struct Case
     {
         std::vector<uint8_t> bytes;
@@ -231,7 +248,7 @@ TEST_F(ChatChannelsPanelTest, SavedChannelsAreRestoredOnceAndADamagedFileJoinsNo
         EXPECT_TRUE(m_network.chat.joinedByName.empty());
         for (const uint64_t id : m_network.chat.joins)
         {
-            EXPECT_TRUE(Panel::IsBuiltInChannel(id));
+            EXPECT_TRUE(Panel::IsSpecialChatChannel(id));
         }
         EXPECT_TRUE(panel->AreChannelsRestored());
         EXPECT_EQ(traces.Count(c.trace), 1u) << c.trace;
@@ -255,6 +272,236 @@ TEST_F(ChatChannelsPanelTest, JoinedChannelsAreSavedForTheNextRun)
     ASSERT_TRUE(m_panel->AreChannelsRestored());
     m_panel.reset();
     EXPECT_EQ(m_network.account.files[JoinedChatLobby::kFileName], Utf16Bytes(u"General"));
+}
+
+// When the lobby goes every joined channel is left, the built-in ones too, and only the others
+// are saved; with none of them the file goes, and a failed write is traced.
+TEST_F(ChatChannelsPanelTest, LeavingTheLobbyLeavesEveryChannelAndSavesTheChosenOnes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Net::ChatChannelEntry> channels;
+        bool failWrite;
+        std::vector<uint64_t> leaves;
+        bool fileKept;
+        std::u16string saved;
+        size_t failTraces;
+    };
+    const Case cases[] = {
+        {"two chosen",
+         {{11, 1, u"General", true, 3},
+          {12, 1, u"Trade", false, 1},
+          {13, 2, u"Lounge", true, 1},
+          {Panel::kBannedChannel, 4, u"#Banned", true, 0}},
+         false,
+         {11, 13, Panel::kBannedChannel},
+         true,
+         u"General/Lounge",
+         0},
+        {"built-in only",
+         {{Panel::kBannedChannel, 4, u"#Banned", true, 0}},
+         false,
+         {Panel::kBannedChannel},
+         false,
+         u"",
+         0},
+        {"write fails", {{11, 1, u"General", true, 3}}, true, {11}, true, u"Old", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_network.chat.channels = c.channels;
+        m_network.chat.leaves.clear();
+        m_network.account.files[JoinedChatLobby::kFileName] = Utf16Bytes(u"Old");
+        m_network.account.failWrites = c.failWrite;
+        auto panel = std::make_unique<Panel>(m_view.Get());
+        panel->OnUpdate(0.0f);
+        ASSERT_TRUE(panel->AreChannelsRestored());
+        m_network.chat.leaves.clear();
+        testsupport::TraceCapture traces;
+        panel.reset();
+        EXPECT_EQ(m_network.chat.leaves, c.leaves);
+        const auto file = m_network.account.files.find(JoinedChatLobby::kFileName);
+        ASSERT_EQ(file != m_network.account.files.end(), c.fileKept);
+        if (c.fileKept)
+        {
+            EXPECT_EQ(file->second, Utf16Bytes(c.saved));
+        }
+        EXPECT_EQ(
+            traces.Count(
+                "ChatChannelsPanel::SaveAndLeaveAllJoinedChannels -- failed to save channels."),
+            c.failTraces);
+        m_network.account.failWrites = false;
+    }
+}
+
+// With join/leave notifications on, a user coming to or going from the current channel is
+// told as a system line; a ban has its own text. Off, or in another channel, nothing is told.
+TEST_F(ChatChannelsPanelTest, JoinAndLeaveNotificationsFollowTheirOption)
+{
+    m_network.chat.SetJoined(7, u"General", true);
+    m_network.chat.SetJoined(8, u"Trade", true);
+    m_panel->SelectChannel(7);
+    struct Case
+    {
+        bool notify;
+        uint64_t channel;
+        int32_t leftReason;  // -1: the user joined
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {true, 7, -1, u"|Bo&lt;3 came"},
+        {true, 7, 1, u"|Bo&lt;3 went"},
+        {true, 7, 2, u"|Bo&lt;3 was banned"},
+        {false, 7, -1, u""},
+        {false, 7, 2, u""},
+        {true, 8, -1, u""},
+        {true, 8, 1, u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.channel) + " " + std::to_string(c.leftReason));
+        m_panel->SetOption(Panel::Option_JoinLeaveNotifications, c.notify);
+        Recording().Journal().Clear();
+        if (c.leftReason < 0)
+        {
+            Net::ListenerRegistry::Dispatch(Net::UserJoinedChannelEvent(c.channel, 9, u"Bo<3"));
+        }
+        else
+        {
+            Net::ListenerRegistry::Dispatch(
+                Net::UserLeftChannelEvent(9, u"Bo<3", c.channel, c.leftReason));
+        }
+        EXPECT_EQ(LastLine(), c.line);
+    }
+    EXPECT_EQ(m_panel->FindHistory(8), nullptr);
+}
+
+// The browser shows the channels in list order with a header before each run of a new
+// category; a first run of category 0 has none, and the built-in channels are not shown.
+TEST_F(ChatChannelsPanelTest, TheChannelBrowserGroupsRowsUnderCategoryHeaders)
+{
+    Recording().Journal().Clear();
+    m_panel->PopulateChannelList({{21, 0, u"Zero", false, 2},
+                                  {Panel::kBannedChannel, 4, u"#Banned", true, 0},
+                                  {22, 1, u"A<b", true, 1234},
+                                  {23, 1, u"B", false, 0},
+                                  {24, 3, u"C", false, 1},
+                                  {25, 7, u"D", false, 1}});
+    std::vector<std::u16string> calls;
+    Recording().Journal().ForEach(
+        [&](const GFxJournalEntry& entry)
+        {
+            if (entry.kind != GFxJournalKind::Invoke)
+            {
+                return;
+            }
+            std::u16string call(entry.name.begin(), entry.name.end());
+            for (const GFxStoredValue& arg : entry.args)
+            {
+                call += u"|" + arg.GetStringW();
+            }
+            calls.push_back(call);
+        });
+    const std::vector<std::u16string> expected = {
+        u"Receive_ClearChannelList",
+        u"Receive_AddChannelToList|21|Zero|2",
+        u"Receive_AddChannelListCategoryHeader|Public",
+        u"Receive_AddChannelToList|22|A&lt;b|1,234",
+        u"Receive_AddChannelToList|23|B|0",
+        u"Receive_AddChannelListCategoryHeader|Clans",
+        u"Receive_AddChannelToList|24|C|1",
+        u"Receive_AddChannelListCategoryHeader|",
+        u"Receive_AddChannelToList|25|D|1",
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+// Page Up and Page Down pressed or typed page the messages and are consumed; other keys and
+// devices pass on.
+TEST_F(ChatChannelsPanelTest, PageKeysPageTheMessages)
+{
+    struct Case
+    {
+        Plat::InputDevice device;
+        Plat::InputEventType type;
+        Plat::InputKey key;
+        const char* call;
+    };
+    const Case cases[] = {
+        {Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_PageUp, "Receive_PageUp"},
+        {Plat::InputDevice_Keyboard, Plat::InputEvent_Character, Plat::Key_PageDown,
+         "Receive_PageDown"},
+        {Plat::InputDevice_Keyboard, Plat::InputEvent_KeyRelease, Plat::Key_PageUp, nullptr},
+        {Plat::InputDevice_Mouse, Plat::InputEvent_KeyPress, Plat::Key_PageUp, nullptr},
+        {Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_Home, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        Recording().Journal().Clear();
+        Plat::InputEvent event;
+        event.device = c.device;
+        event.type = c.type;
+        event.key = c.key;
+        const bool consumed = m_panel->OnInputEvent(event, false, false);
+        EXPECT_EQ(consumed, c.call != nullptr);
+        EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke, "Receive_PageUp") +
+                      Recording().Journal().Count(GFxJournalKind::Invoke, "Receive_PageDown"),
+                  c.call != nullptr ? 1u : 0u);
+        if (c.call != nullptr)
+        {
+            EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke, c.call), 1u);
+        }
+    }
+}
+
+// The panel shows, when a screen wants it, for a signed-in user or while a match is on; a
+// sign-in seen later (account event 2 or 5) shows it then.
+TEST_F(ChatChannelsPanelTest, ThePanelShowsForASignedInUserOrInAMatch)
+{
+    struct Case
+    {
+        bool requested;
+        bool signedIn;
+        bool inMatch;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, false, true},
+        {true, false, true, true},
+        {true, false, false, false},
+        {false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.requested) + std::to_string(c.signedIn) +
+                     std::to_string(c.inMatch));
+        m_network.account.signedIn = c.signedIn;
+        m_network.match.present = c.inMatch;
+        m_panel->RequestVisible(c.requested);
+        EXPECT_EQ(m_panel->IsVisible(), c.shown);
+    }
+    m_network.account.signedIn = false;
+    m_network.match.present = false;
+    m_panel->RequestVisible(true);
+    EXPECT_FALSE(m_panel->IsVisible());
+    m_network.account.signedIn = true;
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(3));
+    EXPECT_FALSE(m_panel->IsVisible());
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(5));
+    EXPECT_TRUE(m_panel->IsVisible());
+}
+
+// The minimised chat button opens the small window and joins the default public channel.
+TEST_F(ChatChannelsPanelTest, TheChatButtonOpensTheSmallWindowAndJoinsTheDefaultChannel)
+{
+    const char* button = "/root_mc/chat_minimized_mc/chat_btn";
+    Recording().RaiseFSCommand("OnPress", button);
+    Recording().RaiseFSCommand("OnRelease", button);
+    EXPECT_EQ(m_network.chat.defaultJoins, 1);
+    EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke, "Receive_ClearFocus"), 1u);
 }
 
 TEST_F(ChatChannelsPanelTest, UserListSortsByNameOrWithShowSteamIdsById)
@@ -347,6 +594,212 @@ TEST_F(ChatChannelsPanelTest, ChannelInvitationsAreShownUnlessTheChannelIsJoined
     ASSERT_EQ(history->records.size(), 1u);
     EXPECT_EQ(history->records[0].text, u"Bo is in Trade (Come!)");
     EXPECT_EQ(history->records[0].kind, 4);
+}
+
+// The command words match in any letter case and a word alone runs with an empty argument;
+// the ban commands check their arguments before anything reaches the service and are for
+// moderators only.
+TEST_F(ChatChannelsPanelTest, BanCommandsCheckIdsAndDurations)
+{
+    constexpr uint64_t kAccount = uint64_t{0x01100001} << 32;
+    m_network.chat.SetJoined(7, u"General", true);
+    m_panel->SelectChannel(7);
+    m_network.chat.moderators.insert(chattest::kLocalUser);
+    m_network.account.userNames[kAccount | 77] = u"Eve";
+    m_network.account.userNames[kAccount | 16] = u"Sam";
+    struct Case
+    {
+        std::u16string typed;
+        std::vector<std::pair<uint64_t, uint32_t>> bans;
+        std::vector<uint64_t> unbans;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {u"/BAN 77 3w", {{77, 1814400}}, {}, u"|Banned Eve (77)"},
+        {u"/ban 77 0", {{77, 0}}, {}, u"|Banned Eve (77)"},
+        {u"/ban 0x4D 2H", {{77, 7200}}, {}, u"|Banned Eve (77)"},
+        {u"/ban 77 10", {}, {}, u"|Ban duration"},
+        {u"/ban 77 10x", {}, {}, u"|Ban duration"},
+        {u"/ban 77 10dd", {}, {}, u"|Ban duration"},
+        {u"/ban 77 d", {}, {}, u"|Ban duration"},
+        {u"/ban 77 00", {}, {}, u"|Ban duration"},
+        {u"/ban 77 7102w", {}, {}, u"|Ban duration"},  // beyond 32 bits of seconds
+        {u"/ban 77 7101w", {{77, 4294684800u}}, {}, u"|Banned Eve (77)"},
+        {u"/ban 0 3w", {}, {}, u"|Ban usage"},
+        {u"/ban 77  3w", {}, {}, u"|Ban usage"},
+        {u"/ban 77", {}, {}, u"|Ban usage"},
+        {u"/ban", {}, {}, u"|Ban usage"},
+        {u"/ban 7z 3w", {}, {}, u"|Ban usage"},
+        {u"/ban 99999999999999999999 3w", {}, {}, u"|Ban usage"},
+        {u"/unban 0x10", {}, {16}, u"|Unbanned Sam (16)"},
+        {u"/UnBan 020", {}, {16}, u"|Unbanned Sam (16)"},
+        {u"/unban 0", {}, {}, u"|Unban usage"},
+        {u"/unban", {}, {}, u"|Unban usage"},
+        {u"/unban 0x", {}, {}, u"|Unban usage"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+        m_network.chat.bans.clear();
+        m_network.chat.unbans.clear();
+        EXPECT_TRUE(m_panel->TryChatCommand(c.typed));
+        EXPECT_EQ(m_network.chat.bans, c.bans);
+        EXPECT_EQ(m_network.chat.unbans, c.unbans);
+        EXPECT_EQ(LastLine(), c.line);
+    }
+
+    m_network.chat.banList = {{77, 16, 0}};
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/banlist"));
+    EXPECT_EQ(LastLine(), u"|Eve (77) by Sam (16)");
+
+    // Anyone else's ban commands are consumed and do nothing.
+    m_network.chat.moderators.clear();
+    m_network.chat.bans.clear();
+    const size_t lines = m_panel->FindHistory(7)->records.size();
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/ban 77 3w"));
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/unban 77"));
+    EXPECT_TRUE(m_network.chat.bans.empty());
+    EXPECT_EQ(m_panel->FindHistory(7)->records.size(), lines);
+}
+
+TEST_F(ChatChannelsPanelTest, JoinAndTeamCommandsAndPlainText)
+{
+    m_network.chat.SetJoined(7, u"General", true);
+    m_panel->SelectChannel(7);
+    EXPECT_FALSE(m_panel->TryChatCommand(u"hello /join x"));
+    EXPECT_FALSE(m_panel->TryChatCommand(u"/jointly x"));
+    EXPECT_FALSE(m_panel->TryChatCommand(u""));
+
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/join"));
+    EXPECT_EQ(LastLine(), u"|Name a channel.");
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/JOIN Lounge two"));
+    EXPECT_EQ(m_network.chat.joinedByName, std::vector<std::u16string>{u"Lounge two"});
+
+    // Ten channels of the player's choice: the join command posts the limit and sends nothing;
+    // the built-in channels do not count.
+    for (uint64_t id = 1; id <= 9; ++id)
+    {
+        m_network.chat.SetJoined(100 + id, u"room", true);
+    }
+    m_network.chat.SetJoined(Panel::kPartyChannel, u"#Party", true);
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/join Eleventh"));
+    EXPECT_EQ(m_network.chat.joinedByName.size(), 1u);
+    EXPECT_EQ(LastLine(), u"|You are in too many channels.");
+    EXPECT_EQ(m_panel->FindHistory(7)->records.back().value1, Panel::System_TooManyChannels);
+
+    // Team lines go to the match channel only.
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/team"));
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/team go left"));
+    EXPECT_TRUE(m_network.chat.channelLines.empty());
+    EXPECT_EQ(LastLine(), u"|Team lines need the match.");
+    m_network.chat.SetJoined(Panel::kMatchChannel, u"#Match", true);
+    m_panel->SelectChannel(Panel::kMatchChannel);
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/Team go left"));
+    ASSERT_EQ(m_network.chat.channelLines.size(), 1u);
+    EXPECT_EQ(m_network.chat.channelLines[0].first, Panel::kMatchChannel);
+    EXPECT_EQ(m_network.chat.channelLines[0].second, u"go left");
+    EXPECT_EQ(m_network.chat.channelLineTypes[0], Panel::kTeamLine);
+
+    // A system message for the channel id with all bits set is dropped, shown nowhere and kept
+    // nowhere.
+    Recording().Journal().Clear();
+    m_panel->PostSystemMessage(Panel::System_Text, Panel::kNoChannel, u"lost");
+    m_panel->PostSystemMessage(Panel::System_TooManyChannels, Panel::kNoChannel, u"");
+    EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke, "Receive_AddMessage"), 0u);
+    EXPECT_EQ(m_panel->FindHistory(Panel::kNoChannel), nullptr);
+}
+
+// The quit command asks first, unless a message box is already open.
+TEST_F(ChatChannelsPanelTest, TheQuitCommandAsksOnce)
+{
+    GFxPtr<GFxMovieView> boxView{m_definition->CreateInstance(true)};
+    FEMessageBoxManager boxes(boxView.Get(), nullptr);
+    MessageBoxManager::SetFrontEnd(&boxes);
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/Quit"));
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    EXPECT_TRUE(m_panel->TryChatCommand(u"/quit now"));
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    MessageBoxManager::SetFrontEnd(nullptr);
+}
+
+// A team line is kept only from a player on the local player's own, known team; it cannot be
+// checked without the match's description and is then kept.
+TEST_F(ChatChannelsPanelTest, TeamLinesComeOnlyFromTeammates)
+{
+    struct Case
+    {
+        const char* name;
+        bool matchKnown;
+        std::vector<std::pair<uint64_t, uint8_t>> slots;  // user, team
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no match description", false, {}, true},
+        {"a match without slots", true, {}, false},
+        {"same team", true, {{chattest::kLocalUser, 1}, {9, 1}}, true},
+        {"another team", true, {{chattest::kLocalUser, 1}, {9, 2}}, false},
+        {"team 255", true, {{chattest::kLocalUser, 255}, {9, 255}}, false},
+        {"sender not seated", true, {{chattest::kLocalUser, 1}}, false},
+    };
+    uint64_t channel = 500;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_network.match.present = c.matchKnown;
+        m_network.match.info.slots.clear();
+        for (const auto& [user, team] : c.slots)
+        {
+            Net::MatchSlotInfo slot;
+            slot.userID = user;
+            slot.teamID = team;
+            m_network.match.info.slots.push_back(slot);
+        }
+        Net::ChatReceivedMessage line;
+        line.senderID = 9;
+        line.senderName = u"Bo";
+        line.text = u"push";
+        line.channelID = ++channel;
+        line.flag = Panel::kTeamLine;
+        m_panel->SelectChannel(channel);
+        Recording().Journal().Clear();
+        Net::ListenerRegistry::Dispatch(Net::ChatReceivedEvent(line));
+        EXPECT_EQ(m_panel->FindHistory(channel) != nullptr, c.kept);
+        EXPECT_EQ(LastLine(), c.kept ? u"Bo|push" : u"");
+    }
+}
+
+// "<message kind>:<inviter id>": kinds 4, 5 and 6 answer invitation kinds 4, 1 and 2, any other
+// kind 0; an argument of another form answers nothing.
+TEST_F(ChatChannelsPanelTest, InvitationAnswersReadKindAndInviter)
+{
+    using Reply = testsupport::InvitationRecorder::Answer;
+    struct Case
+    {
+        const char* args;
+        std::vector<Reply> replies;
+    };
+    const Case cases[] = {
+        {"5:123", {{1, 123, 1}}},
+        {"9:123", {{0, 123, 1}}},
+        {"4:18446744073709551615", {{4, ~uint64_t{0}, 1}}},
+        {"6:7", {{2, 7, 1}}},
+        {"", {}},
+        {"5", {}},
+        {"5:", {}},
+        {":123", {}},
+        {"5:12x", {}},
+        {"x:1", {}},
+        {"5:-1", {}},
+        {"5:1:2", {}},
+        {"5:18446744073709551616", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args);
+        m_network.invitations.answers.clear();
+        m_panel->OnRespondToInvitation(c.args);
+        EXPECT_EQ(m_network.invitations.answers, c.replies);
+    }
 }
 
 // The movie holds every clip the panel's widgets stand for, answers its calls and raises its

@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "support/invitationrecorder.h"
 
 namespace chattest
 {
@@ -42,7 +46,7 @@ public:
     }
     void JoinChannelByName(const std::u16string& name) override { joinedByName.push_back(name); }
     void JoinChannel(uint64_t channelID) override { joins.push_back(channelID); }
-    void JoinDefaultChannel() override {}
+    void JoinDefaultChannel() override { ++defaultJoins; }
     bool GetChannelMessages(uint64_t, std::vector<Net::ChatMessage>&) override { return false; }
     void LeaveChannel(uint64_t channelID) override { leaves.push_back(channelID); }
     bool GetChannelUsers(uint64_t channelID, std::vector<Net::ProfileInfo>& out) override
@@ -51,9 +55,10 @@ public:
         out = found != users.end() ? found->second : std::vector<Net::ProfileInfo>();
         return found != users.end();
     }
-    void SendChannelText(uint64_t channelID, uint8_t, const std::u16string& text) override
+    void SendChannelText(uint64_t channelID, uint8_t type, const std::u16string& text) override
     {
         channelLines.emplace_back(channelID, text);
+        channelLineTypes.push_back(type);
     }
     void SendMatchChatToPlayer(uint64_t userID, uint8_t flag, const std::u16string& text) override
     {
@@ -90,6 +95,13 @@ public:
         count = playersOnline;
         return playersOnline > 0;
     }
+    void BanUser(uint64_t userID, uint32_t durationSeconds) override
+    {
+        bans.emplace_back(userID, durationSeconds);
+    }
+    void UnbanUser(uint64_t userID) override { unbans.push_back(userID); }
+    void GetBanList(std::vector<Net::ChatBanListEntry>& out) override { out = banList; }
+    bool IsModerator(uint64_t userID) override { return moderators.count(userID) > 0; }
 
     // Marks a listed channel joined (or adds it).
     void SetJoined(uint64_t channelID, const std::u16string& name, bool joined)
@@ -112,6 +124,7 @@ public:
     std::vector<std::u16string> joinedByName;
     std::vector<uint64_t> leaves;
     std::vector<std::pair<uint64_t, std::u16string>> channelLines;
+    std::vector<uint8_t> channelLineTypes;
     std::vector<std::pair<uint8_t, std::u16string>> matchLines;
     // One line to one member: the match member's id and kind, or the party and member ids.
     struct MemberLine
@@ -126,12 +139,17 @@ public:
     std::vector<std::u16string> publicNames;
     bool filter = false;
     uint64_t playersOnline = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> bans;
+    std::vector<uint64_t> unbans;
+    int32_t defaultJoins = 0;
+    std::vector<Net::ChatBanListEntry> banList;
+    std::set<uint64_t> moderators;
 };
 
 class FakeAccount final : public Net::AccountInterface
 {
 public:
-    bool IsSignedIn(int32_t userIndex) const override { return userIndex == 0; }
+    bool IsSignedIn(int32_t userIndex) const override { return userIndex == 0 && signedIn; }
     bool GetUserInfo(int32_t, Net::UserInfo&) const override { return false; }
     bool GetLocalUserID(int32_t controller, uint64_t& out) const override
     {
@@ -165,16 +183,40 @@ public:
     void WriteUserFile(const std::u16string& path, const void* data, uint32_t size,
                        bool& success) override
     {
+        success = !failWrites;
+        if (failWrites)
+        {
+            return;
+        }
         const auto* bytes = static_cast<const uint8_t*>(data);
         files[path].assign(bytes, bytes + size);
-        success = true;
     }
     bool DeleteUserFile(const std::u16string& path) override { return files.erase(path) > 0; }
+    bool GetUserNameByID(uint64_t userID, std::u16string& out) override
+    {
+        const auto found = userNames.find(userID);
+        out = found != userNames.end() ? found->second : std::u16string();
+        return found != userNames.end();
+    }
     uint64_t GetAvailableUserStorage() const override { return 1u << 20; }
 
     std::u16string name = u"Ash<1>";
     std::map<std::u16string, std::vector<uint8_t>> files;
     bool failReads = false;
+    bool failWrites = false;
+    bool signedIn = true;
+    // By full account id (the individual-account high half included).
+    std::map<uint64_t, std::u16string> userNames;
+};
+
+// A match whose description the test sets; none by default.
+class FakeMatchInfo final : public Net::NoMatch
+{
+public:
+    using Net::NoMatch::GetMatchInfo;
+    const Net::MatchInfo* GetMatchInfo() const override { return present ? &info : nullptr; }
+    Net::MatchInfo info;
+    bool present = false;
 };
 
 // The chat panels' texts, loaded while it lives.
@@ -199,7 +241,14 @@ public:
         "9157348\t%1% invites you to %2% (%3%)\n9157349\t%1% asks to join %2% (%3%)\n"
         "9157238\t%1% is in %2% (%3%)\n9154606\tYou joined %1NAME%.\n"
         "9156631\tThat is no channel name.\n9157381\tYou could not join %1NAME%.\n"
-        "9157382\t%1NAME% is for its group only.\n9160107\tYou are in too many channels.\n";
+        "9157382\t%1NAME% is for its group only.\n9160107\tYou are in too many channels.\n"
+        "9156612\t/join\n9156735\t/team\n9160108\t/quit\n9160114\t/ban\n9160115\t/unban\n"
+        "9160116\t/banlist\n9160132\tName a channel.\n9157549\tTeam lines need the match.\n"
+        "9160133\tBan usage\n9160134\tBan duration\n9160135\tUnban usage\n"
+        "9160165\tBanned %1NAME% (%2ID%)\n9160166\tUnbanned %1NAME% (%2ID%)\n"
+        "9160172\t%1% (%2%) by %3% (%4%)\n556003\t%1NAME% came\n556004\t%1NAME% went\n"
+        "9160112\t%1NAME% was banned\n9100607\tPublic\n608014\tClans\n"
+        "9160011\tParty\n9160012\tMatch\n";
     bool loaded = false;
 };
 
@@ -210,8 +259,12 @@ public:
     ~FakeNetwork() override { InstallForTests(nullptr); }
     Net::ChatInterface* GetChatInterface() override { return &chat; }
     Net::AccountInterface* GetAccountInterface() override { return &account; }
+    Net::InvitationInterface* GetInvitationInterface() override { return &invitations; }
+    Net::MatchInterface* GetMatchInterface() override { return &match; }
 
     FakeChat chat;
     FakeAccount account;
+    testsupport::InvitationRecorder invitations;
+    FakeMatchInfo match;
 };
 }  // namespace chattest

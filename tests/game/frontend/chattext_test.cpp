@@ -30,8 +30,13 @@ TEST(ChatTextTest, EscapesMarkupInOrder)
         std::u16string out;
     };
     const Case cases[] = {
-        {u"a<b/c", u"a&lt;b&#47;c"}, {u"&lt;", u"&amp;lt;"}, {u"<<>>", u"&lt;&lt;&gt;&gt;"},
-        {u"&&", u"&amp;&amp;"},      {u"plain", u"plain"},   {u"", u""},
+        {u"a<b/c", u"a&lt;b&#47;c"},
+        {u"&lt;", u"&amp;lt;"},
+        {u"<<>>", u"&lt;&lt;&gt;&gt;"},
+        {u"&&", u"&amp;&amp;"},
+        {u"plain", u"plain"},
+        {u"", u""},
+        {u"say \"hi\" 'x'", u"say \"hi\" 'x'"},
     };
     for (const Case& c : cases)
     {

@@ -385,6 +385,36 @@ bool ChatInternal::GetNumberOfCurrentPlayers(uint64_t& count)
     return true;
 }
 
+void ChatInternal::BanUser(uint64_t userID, uint32_t durationSeconds)
+{
+    if (m_links.service != nullptr)
+    {
+        m_links.service->BanUser(userID, durationSeconds);
+    }
+}
+
+void ChatInternal::UnbanUser(uint64_t userID)
+{
+    if (m_links.service != nullptr)
+    {
+        m_links.service->UnbanUser(userID);
+    }
+}
+
+void ChatInternal::GetBanList(std::vector<ChatBanListEntry>& out)
+{
+    out.clear();
+    if (m_links.service != nullptr)
+    {
+        m_links.service->GetBanList(out);
+    }
+}
+
+bool ChatInternal::IsModerator(uint64_t userID)
+{
+    return m_links.service != nullptr && m_links.service->IsModerator(userID);
+}
+
 // ---- Entry points of the platform's chat service ---------------------------------------------
 
 void ChatInternal::UpdateChannels(const std::vector<ChatChannelEntry>& channels)

@@ -204,6 +204,10 @@ OwnedJob ChatService::LeaveChannel(uint64_t)
 }
 void ChatService::BanUser(uint64_t, uint32_t) {}
 void ChatService::UnbanUser(uint64_t) {}
+bool ChatService::IsModerator(uint64_t)
+{
+    return false;
+}
 void ChatService::GetBanList(std::vector<ChatBanListEntry>& out)
 {
     out.clear();

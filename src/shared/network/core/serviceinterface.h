@@ -501,6 +501,8 @@ public:
     virtual void BanUser(uint64_t userID, uint32_t durationSeconds);
     virtual void UnbanUser(uint64_t userID);
     virtual void GetBanList(std::vector<ChatBanListEntry>& out);
+    // Whether the user is in the service's moderator group; no service knows one by default.
+    virtual bool IsModerator(uint64_t userID);
     // The number of players online; false (nothing written) while it is not known.
     virtual bool GetNumberOfPlayers(int64_t& count);
     // Appends the platform's own channels to the chat object's list (GetChannels' tail).

@@ -116,6 +116,12 @@ public:
     virtual void GetTrackedUsers(std::vector<uint64_t>& out) = 0;
     // False while the platform has not told the figure.
     virtual bool GetNumberOfCurrentPlayers(uint64_t& count) = 0;
+    // The chat ban list, kept by the platform's chat service: a duration of 0 bans for good.
+    virtual void BanUser(uint64_t userID, uint32_t durationSeconds) = 0;
+    virtual void UnbanUser(uint64_t userID) = 0;
+    virtual void GetBanList(std::vector<ChatBanListEntry>& out) = 0;
+    // Whether the user may ban and unban (the service's moderator group).
+    virtual bool IsModerator(uint64_t userID) = 0;
 };
 
 // Voice chat: the remote talkers the local player hears, each with three mutes, and the

@@ -9,6 +9,7 @@
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "engine/localizer/localeformat.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/appswitches.h"
@@ -21,16 +22,20 @@
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemodui/panels/chatfloodguard.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 #include "kits/gfx/gfx.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -54,8 +59,34 @@ constexpr uint32_t kOneUserFormat = 9157043;
 constexpr uint32_t kUsersFormat = 9157042;
 constexpr uint32_t kPlayersOnlineFormat = 9159981;
 constexpr uint32_t kKickedText = 9160102;
+constexpr int32_t kButtonSound = 2;
+// The channel browser's header text of each channel category.
+constexpr std::pair<int32_t, uint32_t> kCategoryHeaders[] = {
+    {1, 9100607}, {2, 9160017}, {3, 608014}, {4, 9160018}};
+constexpr uint32_t kUserJoinedFormat = 556003;
+constexpr uint32_t kUserLeftFormat = 556004;
+constexpr uint32_t kUserBannedFormat = 9160112;
+// The reason a user left a channel when the service put him out.
+constexpr int32_t kLeftBanned = 2;
 // A request to join, an invitation to a match, an invitation to a channel.
 constexpr uint32_t kInvitationFormats[3] = {9157348, 9157349, 9157238};
+
+// The command words' texts, in command order.
+constexpr uint32_t kCommandTexts[ChatChannelsPanel::Command_Count] = {9156612, 9156735, 9160108,
+                                                                      9160114, 9160115, 9160116};
+constexpr uint32_t kJoinWithoutNameText = 9160132;
+constexpr uint32_t kTeamOutsideMatchText = 9157549;
+constexpr uint32_t kQuitTitle = 9098813;
+constexpr uint32_t kQuitText = 9098814;
+constexpr uint32_t kBanUsageText = 9160133;
+constexpr uint32_t kBanDurationText = 9160134;
+constexpr uint32_t kUnbanUsageText = 9160135;
+constexpr uint32_t kBannedFormat = 9160165;
+constexpr uint32_t kUnbannedFormat = 9160166;
+constexpr uint32_t kBanListFormat = 9160172;
+// The high half of an individual account's id, which a name look-up needs.
+constexpr uint64_t kIndividualAccount = uint64_t{0x01100001} << 32;
+constexpr uint8_t kNoTeam = 255;
 
 // The event arguments read: a 64-bit id or a small number, nothing more.
 constexpr size_t kMaxArgumentBytes = 32;
@@ -165,6 +196,179 @@ std::u16string Format(uint32_t id, const Args&... args)
     return out.GetText();
 }
 
+// An unsigned 64-bit number of the whole text: "0x" and hexadecimal digits, a leading zero and
+// octal digits, or decimal digits. No sign, no spaces; false on overflow.
+bool ParseAutoBase(std::u16string_view text, uint64_t& out)
+{
+    unsigned base = 10;
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
+    {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    else if (text.size() > 1 && text[0] == u'0')
+    {
+        base = 8;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+    {
+        return false;
+    }
+    uint64_t value = 0;
+    for (const char16_t c : text)
+    {
+        unsigned digit = 16;
+        if (c >= u'0' && c <= u'9')
+        {
+            digit = static_cast<unsigned>(c - u'0');
+        }
+        else if (c >= u'a' && c <= u'f')
+        {
+            digit = static_cast<unsigned>(c - u'a') + 10;
+        }
+        else if (c >= u'A' && c <= u'F')
+        {
+            digit = static_cast<unsigned>(c - u'A') + 10;
+        }
+        if (digit >= base || value > (~uint64_t{0} - digit) / base)
+        {
+            return false;
+        }
+        value = value * base + digit;
+    }
+    out = value;
+    return true;
+}
+
+// A ban duration in seconds: exactly "0" (for good), or decimal digits followed by one unit
+// letter (d, h, m or w in either case) and nothing else. A duration the 32-bit seconds of the
+// ban cannot hold is refused rather than cut short.
+bool ParseBanDuration(std::u16string_view text, uint32_t& seconds)
+{
+    if (text == u"0")
+    {
+        seconds = 0;
+        return true;
+    }
+    if (text.size() < 2)
+    {
+        return false;
+    }
+    uint64_t unit = 0;
+    switch (text.back())
+    {
+        case u'd':
+        case u'D':
+            unit = 86400;
+            break;
+        case u'h':
+        case u'H':
+            unit = 3600;
+            break;
+        case u'm':
+        case u'M':
+            unit = 60;
+            break;
+        case u'w':
+        case u'W':
+            unit = 604800;
+            break;
+        default:
+            return false;
+    }
+    text.remove_suffix(1);
+    uint64_t count = 0;
+    for (const char16_t c : text)
+    {
+        if (c < u'0' || c > u'9')
+        {
+            return false;
+        }
+        count = count * 10 + static_cast<uint64_t>(c - u'0');
+        if (count * unit > UINT32_MAX)
+        {
+            return false;
+        }
+    }
+    seconds = static_cast<uint32_t>(count * unit);
+    return true;
+}
+
+// Splits at every space; two spaces in a row give an empty token.
+std::vector<std::u16string_view> SplitAtSpaces(std::u16string_view text)
+{
+    std::vector<std::u16string_view> tokens;
+    size_t start = 0;
+    while (true)
+    {
+        const size_t end = text.find(u' ', start);
+        tokens.push_back(text.substr(start, end == std::u16string_view::npos ? end : end - start));
+        if (end == std::u16string_view::npos)
+        {
+            return tokens;
+        }
+        start = end + 1;
+    }
+}
+
+// The name of a chat user by id, empty when unknown.
+std::u16string UserName(uint64_t userID)
+{
+    std::u16string name;
+    if (Net::AccountInterface* account = Account())
+    {
+        account->GetUserNameByID(userID | kIndividualAccount, name);
+    }
+    return name;
+}
+
+// A team line counts when its sender sits on the local user's team, a known one. Without the
+// local user or the match's description it cannot be checked and is let through; a match with
+// no slots lets nothing through.
+bool IsTeammateLine(uint64_t senderID)
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    const Net::MatchInfo* info = match != nullptr ? match->GetMatchInfo() : nullptr;
+    Net::AccountInterface* account = Account();
+    uint64_t own = 0;
+    if (info == nullptr || account == nullptr || !account->GetLocalUserID(0, own))
+    {
+        return true;
+    }
+    const auto teamOf = [&](uint64_t userID)
+    {
+        for (const Net::MatchSlotInfo& slot : info->slots)
+        {
+            if (slot.userID == userID)
+            {
+                return slot.teamID;
+            }
+        }
+        return kNoTeam;
+    };
+    const uint8_t ownTeam = teamOf(own);
+    return ownTeam != kNoTeam && teamOf(senderID) == ownTeam;
+}
+
+// A channel's label: "#" and a built-in channel's own text, else the chat service's name for
+// it (empty when it has none); at most 255 characters.
+std::u16string ChannelLabel(uint64_t channelID)
+{
+    constexpr uint32_t kBuiltInNames[4] = {9160012, 9160011, 503308, 2933};
+    std::u16string label;
+    if (ChatChannelsPanel::IsSpecialChatChannel(channelID))
+    {
+        label = u"#" + Text(kBuiltInNames[static_cast<uint32_t>(channelID) - 1]);
+    }
+    else if (Net::ChatInterface* chat = Chat())
+    {
+        chat->GetChannelName(channelID, label);
+    }
+    return label.substr(0, 255);
+}
+
 char16_t FoldCase(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -211,7 +415,7 @@ void ChatChannelsPanel::Construct()
 
 ChatChannelsPanel::~ChatChannelsPanel()
 {
-    SaveJoinedChannels();
+    SaveAndLeaveAllJoinedChannels();
     if (GetPanelMovieID(kPanelSlot) == GetMovieId())
     {
         ClearPanelMovieID(kPanelSlot);
@@ -357,7 +561,7 @@ void ChatChannelsPanel::OnUpdate(float /*dt*/)
                 });
             if (missing)
             {
-                RefreshChannelListMenu(channels);
+                PopulateChannelList(channels);
             }
         }
     }
@@ -489,7 +693,10 @@ void ChatChannelsPanel::RestoreSavedChannels(const std::vector<Net::ChatChannelE
         {
             if (channel.name == name)
             {
-                JoinChannel(channel.channelID);
+                if (!channel.joined)
+                {
+                    JoinChannel(channel.channelID);
+                }
                 matched = true;
             }
         }
@@ -500,40 +707,60 @@ void ChatChannelsPanel::RestoreSavedChannels(const std::vector<Net::ChatChannelE
     }
 }
 
-void ChatChannelsPanel::SaveJoinedChannels()
+void ChatChannelsPanel::SaveAndLeaveAllJoinedChannels()
 {
-    Net::AccountInterface* account = Account();
     bool available = false;
     const std::vector<Net::ChatChannelEntry> channels = ListChannels(available);
+    std::vector<std::u16string> names;
+    for (const Net::ChatChannelEntry& channel : channels)
+    {
+        if (!channel.joined)
+        {
+            continue;
+        }
+        if (!IsSpecialChatChannel(channel.channelID))
+        {
+            names.push_back(channel.name);
+        }
+        LeaveChannel(channel.channelID);
+    }
+    m_currentChannel = kNoChannel;
+    const std::u16string none = Decimal(kNoChannel);
+    const GFxValue args[] = {GFxValue::MakeStringW(none.c_str())};
+    InvokeCall("Receive_RefreshTabStates", args, 1);
+    Net::AccountInterface* account = Account();
     if (account == nullptr || !available || !m_channelsRestored)
     {
         return;  // an unread list is kept as it was
     }
-    std::vector<std::u16string> names;
-    for (const Net::ChatChannelEntry& channel : channels)
-    {
-        if (channel.joined && !IsBuiltInChannel(channel.channelID))
-        {
-            names.push_back(channel.name);
-        }
-    }
     const std::vector<uint8_t> bytes = JoinedChatLobby::Write(names);
-    bool success = false;
     if (bytes.empty())
     {
         account->DeleteUserFile(JoinedChatLobby::kFileName);
         return;
     }
+    // The account's storage replaces the file whole (written aside, then renamed).
+    bool success = false;
     account->WriteUserFile(JoinedChatLobby::kFileName, bytes.data(),
                            static_cast<uint32_t>(bytes.size()), success);
+    if (!success)
+    {
+        dbTracef("ChatChannelsPanel::SaveAndLeaveAllJoinedChannels -- failed to save channels.");
+    }
 }
 
 // ---- Channels
 
-bool ChatChannelsPanel::IsBuiltInChannel(uint64_t channelID)
+bool ChatChannelsPanel::IsSpecialChatChannel(uint64_t channelID)
 {
     const uint32_t low = static_cast<uint32_t>(channelID);
     return (channelID >> 32) == 1 && low >= 1 && low <= 4;
+}
+
+bool ChatChannelsPanel::IsChatChannelJoined(uint64_t channelID)
+{
+    bool available = false;
+    return IsJoined(ListChannels(available), channelID);
 }
 
 int32_t ChatChannelsPanel::CountJoinedChannels(bool includeBuiltIn) const
@@ -542,8 +769,9 @@ int32_t ChatChannelsPanel::CountJoinedChannels(bool includeBuiltIn) const
     const std::vector<Net::ChatChannelEntry> channels = ListChannels(available);
     return static_cast<int32_t>(std::count_if(
         channels.begin(), channels.end(),
-        [&](const Net::ChatChannelEntry& channel)
-        { return channel.joined && (includeBuiltIn || !IsBuiltInChannel(channel.channelID)); }));
+        [&](const Net::ChatChannelEntry& channel) {
+            return channel.joined && (includeBuiltIn || !IsSpecialChatChannel(channel.channelID));
+        }));
 }
 
 void ChatChannelsPanel::JoinChannel(uint64_t channelID)
@@ -596,17 +824,12 @@ void ChatChannelsPanel::OnJoinResult(uint64_t channelID, int32_t resultCode)
     {
         case Net::kJoinResultJoined:
         {
-            std::u16string name;
-            if (Net::ChatInterface* chat = Chat())
-            {
-                chat->GetChannelName(channelID, name);
-            }
             const std::u16string id = Decimal(channelID);
-            std::u16string shownName = name;
+            std::u16string shownName = ChannelLabel(channelID);
             EscapeChatText(shownName);
             const GFxValue args[] = {GFxValue::MakeStringW(id.c_str()),
                                      GFxValue::MakeStringW(shownName.c_str()),
-                                     GFxValue::MakeBool(!IsBuiltInChannel(channelID))};
+                                     GFxValue::MakeBool(!IsSpecialChatChannel(channelID))};
             InvokeCall("Receive_AddChannelTab", args, 3);
             SelectChannel(channelID);
             PostSystemMessage(System_Joined, channelID, u"");
@@ -639,7 +862,7 @@ void ChatChannelsPanel::BroadcastSystemText(const std::u16string& text)
     bool available = false;
     for (const Net::ChatChannelEntry& channel : ListChannels(available))
     {
-        if (channel.joined && IsBuiltInChannel(channel.channelID))
+        if (channel.joined && IsSpecialChatChannel(channel.channelID))
         {
             PostSystemMessage(System_Text, channel.channelID, text);
         }
@@ -663,7 +886,16 @@ void ChatChannelsPanel::RequestVisible(bool wanted)
 
 void ChatChannelsPanel::UpdateVisibility()
 {
-    SetVisible(m_visibleRequested && !Plat::Options::Exist(kNoChatLobbySwitch));
+    // The chat needs a signed-in user with a profile, or a match being played, joined or hosted.
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::AccountInterface* account = Account();
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    const bool signedIn =
+        account != nullptr && account->IsSignedIn(0) && account->IsProfileSelected();
+    const bool inMatch = match != nullptr && (match->GetMatchInfo() != nullptr ||
+                                              match->IsConnected() || match->IsHost());
+    SetVisible(m_visibleRequested && (signedIn || inMatch) &&
+               !Plat::Options::Exist(kNoChatLobbySwitch));
 }
 
 void ChatChannelsPanel::OnQuitCallback(int32_t /*boxId*/, int32_t answer)
@@ -678,6 +910,146 @@ void ChatChannelsPanel::OnQuitCallback(int32_t /*boxId*/, int32_t answer)
     if (frontEnd != nullptr)
     {
         frontEnd->Quit();
+    }
+}
+
+// ---- Typed commands
+
+bool ChatChannelsPanel::TryChatCommand(const std::u16string& text)
+{
+    if (text.empty() || text[0] != u'/')
+    {
+        return false;
+    }
+    const size_t space = text.find(u' ');
+    const std::u16string word = text.substr(0, space);
+    const std::u16string argument =
+        space == std::u16string::npos ? std::u16string() : text.substr(space + 1);
+    for (int32_t command = 0; command < Command_Count; ++command)
+    {
+        const std::u16string commandWord = Text(kCommandTexts[command]);
+        if (!commandWord.empty() && word.size() == commandWord.size() &&
+            std::equal(word.begin(), word.end(), commandWord.begin(),
+                       [](char16_t a, char16_t b) { return FoldCase(a) == FoldCase(b); }))
+        {
+            ExecuteChatCommand(command, argument);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChatChannelsPanel::ExecuteChatCommand(int32_t command, const std::u16string& argument)
+{
+    Net::ChatInterface* chat = Chat();
+    switch (command)
+    {
+        case Command_Join:
+            if (argument.empty())
+            {
+                PostSystemMessage(System_Text, m_currentChannel, Text(kJoinWithoutNameText));
+            }
+            else if (CountJoinedChannels(false) >= kMaxUserChannels)
+            {
+                PostSystemMessage(System_TooManyChannels, m_currentChannel, u"");
+            }
+            else
+            {
+                JoinChannelByName(argument);
+            }
+            return;
+        case Command_Team:
+            if (argument.empty())
+            {
+                return;
+            }
+            if (m_currentChannel == kMatchChannel && chat != nullptr)
+            {
+                chat->SendChannelText(kMatchChannel, kTeamLine, argument);
+            }
+            else
+            {
+                PostSystemMessage(System_Text, m_currentChannel, Text(kTeamOutsideMatchText));
+            }
+            return;
+        case Command_Quit:
+            if (!FEHelper::IsFrontEndMessageBoxOpen())
+            {
+                if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
+                {
+                    boxes->CreateMessageBox(
+                        Localizer::GetString(kQuitTitle), Localizer::GetString(kQuitText), 1, 2,
+                        fastdelegate::MakeDelegate(this, &ChatChannelsPanel::OnQuitCallback),
+                        nullptr);
+                }
+            }
+            return;
+        default:
+            break;
+    }
+    uint64_t own = 0;
+    Net::AccountInterface* account = Account();
+    if (chat == nullptr || account == nullptr || !account->GetLocalUserID(0, own) ||
+        !chat->IsModerator(own))
+    {
+        return;  // the ban commands are for moderators only
+    }
+    const auto postNamed = [&](uint32_t format, uint64_t userID)
+    {
+        const std::u16string name = UserName(userID);
+        const std::u16string number = LocalisedNumber(userID);
+        PostSystemMessage(System_Text, m_currentChannel,
+                          Format(format, LocString(std::u16string_view(name)),
+                                 LocString(std::u16string_view(number))));
+    };
+    if (command == Command_Ban)
+    {
+        const std::vector<std::u16string_view> tokens = SplitAtSpaces(argument);
+        uint64_t userID = 0;
+        if (tokens.size() != 2 || !ParseAutoBase(tokens[0], userID) || userID == 0)
+        {
+            PostSystemMessage(System_Text, m_currentChannel, Text(kBanUsageText));
+            return;
+        }
+        uint32_t seconds = 0;
+        if (!ParseBanDuration(tokens[1], seconds))
+        {
+            PostSystemMessage(System_Text, m_currentChannel, Text(kBanDurationText));
+            return;
+        }
+        chat->BanUser(userID, seconds);
+        postNamed(kBannedFormat, userID);
+    }
+    else if (command == Command_Unban)
+    {
+        uint64_t userID = 0;
+        if (!ParseAutoBase(argument, userID) || userID == 0)
+        {
+            PostSystemMessage(System_Text, m_currentChannel, Text(kUnbanUsageText));
+            return;
+        }
+        chat->UnbanUser(userID);
+        postNamed(kUnbannedFormat, userID);
+    }
+    else if (command == Command_BanList)
+    {
+        std::vector<Net::ChatBanListEntry> bans;
+        chat->GetBanList(bans);
+        for (const Net::ChatBanListEntry& ban : bans)
+        {
+            const std::u16string bannedName = UserName(ban.bannedID);
+            const std::u16string bannedNumber = LocalisedNumber(ban.bannedID);
+            const std::u16string ownerName = UserName(ban.ownerID);
+            const std::u16string ownerNumber = LocalisedNumber(ban.ownerID);
+            char16_t when[256] = {};
+            Localizer::GetLocalizedDateTime(loc::LocalDateTime(ban.expiry), when, 256);
+            PostSystemMessage(System_Text, m_currentChannel,
+                              Format(kBanListFormat, LocString(std::u16string_view(bannedName)),
+                                     LocString(std::u16string_view(bannedNumber)),
+                                     LocString(std::u16string_view(ownerName)),
+                                     LocString(std::u16string_view(ownerNumber)),
+                                     LocString(std::u16string_view(when))));
+        }
     }
 }
 
@@ -700,7 +1072,7 @@ void ChatChannelsPanel::PostSystemMessage(int32_t kind, uint64_t channelID,
     switch (kind)
     {
         case System_Joined:
-            shown = Format(kJoinedFormat, channelName);
+            shown = Format(kJoinedFormat, LocString(std::u16string_view(ChannelLabel(channelID))));
             break;
         case System_BadName:
             shown = Text(kBadNameText);
@@ -785,7 +1157,8 @@ const ChatChannelsPanel::ChannelHistory* ChatChannelsPanel::FindHistory(uint64_t
 
 void ChatChannelsPanel::OnLineReceived(const Net::ChatReceivedMessage& message)
 {
-    if (message.flag != kChannelLine && message.flag != kTeamLine)
+    if (message.flag != kChannelLine &&
+        (message.flag != kTeamLine || !IsTeammateLine(message.senderID)))
     {
         return;
     }
@@ -905,7 +1278,7 @@ void ChatChannelsPanel::OpenMenu(int32_t menu)
     if (m_menuOpen && menu == 0)
     {
         bool available = false;
-        RefreshChannelListMenu(ListChannels(available));
+        PopulateChannelList(ListChannels(available));
     }
 }
 
@@ -923,24 +1296,39 @@ void ChatChannelsPanel::CloseMenus()
     }
 }
 
-void ChatChannelsPanel::RefreshChannelListMenu(const std::vector<Net::ChatChannelEntry>& channels)
+void ChatChannelsPanel::PopulateChannelList(const std::vector<Net::ChatChannelEntry>& channels)
 {
     m_displayedChannels.clear();
     InvokeCall("Receive_ClearChannelList", nullptr, 0);
+    int32_t headerCategory = 0;
     for (const Net::ChatChannelEntry& channel : channels)
     {
-        if (IsBuiltInChannel(channel.channelID))
+        m_displayedChannels.push_back(channel.channelID);
+        if (IsSpecialChatChannel(channel.channelID))
         {
             continue;
         }
-        m_displayedChannels.push_back(channel.channelID);
+        if (channel.channelType != headerCategory)
+        {
+            headerCategory = channel.channelType;
+            const auto found =
+                std::find_if(std::begin(kCategoryHeaders), std::end(kCategoryHeaders),
+                             [&](const auto& header) { return header.first == headerCategory; });
+            const std::u16string header =
+                found != std::end(kCategoryHeaders) ? Text(found->second) : std::u16string();
+            const GFxValue headerArgs[] = {GFxValue::MakeStringW(header.c_str())};
+            InvokeCall("Receive_AddChannelListCategoryHeader", headerArgs, 1);
+        }
         std::u16string name = channel.name;
         EscapeChatText(name);
+        // The id goes back to the panel in "OnJoinChannelFromList": plain digits.
         const std::u16string id = Decimal(channel.channelID);
-        const GFxValue args[] = {
-            GFxValue::MakeStringW(id.c_str()), GFxValue::MakeStringW(name.c_str()),
-            GFxValue::MakeNumber(channel.memberCount), GFxValue::MakeBool(channel.joined)};
-        InvokeCall("Receive_AddChannelListEntry", args, 4);
+        const std::u16string users =
+            LocalisedNumber(static_cast<uint64_t>(std::max(channel.memberCount, 0)));
+        const GFxValue args[] = {GFxValue::MakeStringW(id.c_str()),
+                                 GFxValue::MakeStringW(name.c_str()),
+                                 GFxValue::MakeStringW(users.c_str())};
+        InvokeCall("Receive_AddChannelToList", args, 3);
     }
 }
 
@@ -955,9 +1343,14 @@ void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
     {
         return;
     }
+    PlayFrontEndSound(kButtonSound);
     if (widget == m_chatButton)
     {
         ShowWindow(false);
+        if (Net::ChatInterface* chat = Chat())
+        {
+            chat->JoinDefaultChannel();
+        }
         return;
     }
     for (WindowWidgets* window : {&m_small, &m_large})
@@ -973,7 +1366,7 @@ void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
             {
                 Collapse();
             }
-            else if (m_currentChannel != kNoChannel && !IsBuiltInChannel(m_currentChannel))
+            else if (m_currentChannel != kNoChannel && !IsSpecialChatChannel(m_currentChannel))
             {
                 LeaveChannel(m_currentChannel);
             }
@@ -981,7 +1374,10 @@ void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
         }
         if (widget == window->closeMenu)
         {
-            CloseMenus();
+            if (m_menuOpen)
+            {
+                CloseMenus();
+            }
             return;
         }
         for (size_t i = 0; i < 3; ++i)
@@ -1067,7 +1463,7 @@ void ChatChannelsPanel::OnJoinChannelFromList(const char* args)
         SelectChannel(channelID);
         return;
     }
-    if (IsBuiltInChannel(channelID) || CountJoinedChannels(false) < kMaxUserChannels)
+    if (IsSpecialChatChannel(channelID) || CountJoinedChannels(false) < kMaxUserChannels)
     {
         JoinChannel(channelID);
         return;
@@ -1075,9 +1471,50 @@ void ChatChannelsPanel::OnJoinChannelFromList(const char* args)
     PostSystemMessage(System_TooManyChannels, m_currentChannel, u"");
 }
 
-void ChatChannelsPanel::OnRespondToInvitation(const char* /*args*/)
+void ChatChannelsPanel::OnRespondToInvitation(const char* args)
 {
-    FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnRespondToInvitation");
+    if (FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnRespondToInvitation") ||
+        args == nullptr)
+    {
+        return;
+    }
+    // "<message kind>:<inviter id>", both decimal; anything else is no answer.
+    const std::string_view text(args, strnlen(args, kMaxArgumentBytes + 1));
+    const size_t colon = text.find(':');
+    if (text.size() > kMaxArgumentBytes || colon == std::string_view::npos)
+    {
+        return;
+    }
+    const std::string kindText(text.substr(0, colon));
+    const std::string idText(text.substr(colon + 1));
+    int32_t messageKind = 0;
+    uint64_t inviterID = 0;
+    if (!ParseDecimal(kindText.c_str(), messageKind) || !ParseDecimal(idText.c_str(), inviterID))
+    {
+        dbTracef("ChatChannelsPanel::OnRespondToInvitation -- ignored answer [%s]", args);
+        return;
+    }
+    int32_t invitationKind = 0;
+    switch (messageKind)
+    {
+        case 4:
+            invitationKind = 4;
+            break;
+        case 5:
+            invitationKind = 1;
+            break;
+        case 6:
+            invitationKind = 2;
+            break;
+        default:
+            break;
+    }
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    if (Net::InvitationInterface* invitations =
+            network != nullptr ? network->GetInvitationInterface() : nullptr)
+    {
+        invitations->ReplyToInvitation(invitationKind, inviterID, Net::kInvitationAccept);
+    }
 }
 
 void ChatChannelsPanel::OnSelectChannelTab(const char* args)
@@ -1087,8 +1524,8 @@ void ChatChannelsPanel::OnSelectChannelTab(const char* args)
         return;
     }
     uint64_t channelID = 0;
-    bool available = false;
-    if (ParseDecimal(args, channelID) && IsJoined(ListChannels(available), channelID))
+    if (ParseDecimal(args, channelID) && channelID != m_currentChannel &&
+        IsChatChannelJoined(channelID))
     {
         SelectChannel(channelID);
     }
@@ -1101,7 +1538,7 @@ void ChatChannelsPanel::OnSendMessage(const char* /*args*/)
         return;
     }
     const std::u16string text = ReadInputLine();
-    if (text.empty())
+    if (text.empty() || TryChatCommand(text))
     {
         return;
     }
@@ -1141,9 +1578,31 @@ bool ChatChannelsPanel::InvokeCall(const char* name, const GFxValue* args, uint3
     return view->Invoke(name, result != nullptr ? result : &ignored, args, count);
 }
 
+bool ChatChannelsPanel::OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag)
+{
+    const bool keyAction =
+        event.type == Plat::InputEvent_KeyPress || event.type == Plat::InputEvent_Character;
+    if (event.device == Plat::InputDevice_Keyboard && keyAction &&
+        (event.key == Plat::Key_PageUp || event.key == Plat::Key_PageDown))
+    {
+        InvokeCall(event.key == Plat::Key_PageUp ? "Receive_PageUp" : "Receive_PageDown", nullptr,
+                   0);
+        return true;
+    }
+    return SFMovie::OnInputEvent(event, hitThisMovie, flag);
+}
+
 // ---- Listeners
 
-void ChatChannelsPanel::OnAccountEvent(const Net::AccountEvent& /*event*/) {}
+void ChatChannelsPanel::OnAccountEvent(const Net::AccountEvent& event)
+{
+    constexpr int32_t kConnected = 2;
+    constexpr int32_t kProfileSelected = 5;
+    if (event.type == kConnected || event.type == kProfileSelected)
+    {
+        UpdateVisibility();
+    }
+}
 
 void ChatChannelsPanel::OnAdvertisementEvent(const Net::AdvertisementEvent& /*event*/) {}
 
@@ -1192,6 +1651,12 @@ void ChatChannelsPanel::OnChatEvent(const Net::ChatEvent& event)
         if (entered->channelID == m_currentChannel)
         {
             RefreshUserList();
+            if (m_options[Option_JoinLeaveNotifications])
+            {
+                PostSystemMessage(
+                    System_Text, entered->channelID,
+                    Format(kUserJoinedFormat, LocString(std::u16string_view(entered->userName))));
+            }
         }
     }
     else if (const auto* gone = Net::EventAs<Net::UserLeftChannelEvent>(event))
@@ -1199,6 +1664,25 @@ void ChatChannelsPanel::OnChatEvent(const Net::ChatEvent& event)
         if (gone->channelID == m_currentChannel)
         {
             RefreshUserList();
+            if (m_options[Option_JoinLeaveNotifications])
+            {
+                PostSystemMessage(
+                    System_Text, gone->channelID,
+                    Format(gone->reason == kLeftBanned ? kUserBannedFormat : kUserLeftFormat,
+                           LocString(std::u16string_view(gone->userName))));
+            }
+        }
+    }
+    else if (Net::EventAs<Net::BanStateChangedEvent>(event) != nullptr)
+    {
+        // A lifted or new ban changes the channels open to the player: the saved ones are
+        // joined again from the fresh list.
+        bool available = false;
+        const std::vector<Net::ChatChannelEntry> channels = ListChannels(available);
+        if (available)
+        {
+            m_channelsRestored = false;
+            RestoreSavedChannels(channels);
         }
     }
     else if (const auto* players = Net::EventAs<Net::UpdateNumberOfPlayersEvent>(event))
@@ -1236,8 +1720,7 @@ void ChatChannelsPanel::OnInvitationEvent(const Net::InvitationEvent& event)
             break;
         case 4:
         {
-            bool available = false;
-            if (IsJoined(ListChannels(available), details.group))
+            if (IsChatChannelJoined(details.group))
             {
                 return;  // already in the channel the invitation is for
             }

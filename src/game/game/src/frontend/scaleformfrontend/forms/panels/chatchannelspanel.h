@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/input.h"
 #include "game/scaleform/sfmovie.h"
 #include "shared/network/core/chatevents.h"
 #include "shared/network/core/listener.h"
@@ -59,21 +60,42 @@ public:
         Option_Timestamps = 2,
         Option_Count = 3,
     };
+    // The typed commands, in the order their words are compared.
+    enum Command : int32_t
+    {
+        Command_Join = 0,
+        Command_Team = 1,
+        Command_Quit = 2,
+        Command_Ban = 3,
+        Command_Unban = 4,
+        Command_BanList = 5,
+        Command_Count = 6,
+    };
     // The line kind of a channel line the panel sends and accepts.
     static constexpr uint8_t kChannelLine = 1;
     static constexpr uint8_t kTeamLine = 2;
 
     // What the panel asks of its movie: the root functions it calls and the events it binds.
-    static constexpr const char* kMovieCalls[] = {
-        "Receive_AddMessage",        "Receive_ClearChatBox",
-        "Receive_AddChannelTab",     "Receive_RemoveChannelTab",
-        "Receive_ClearChannelTabs",  "Receive_RefreshTabStates",
-        "Receive_AddUser",           "Receive_ClearUserList",
-        "Receive_ClearChannelList",  "Receive_AddChannelListEntry",
-        "Receive_ClearFocus",        "Receive_SetFocus",
-        "Receive_SetFocusLarge",     "Receive_GetInputText",
-        "Receive_GetInputTextLarge", "Receive_CopyTextFromLarge",
-        "Receive_CopyTextToLarge"};
+    static constexpr const char* kMovieCalls[] = {"Receive_AddMessage",
+                                                  "Receive_ClearChatBox",
+                                                  "Receive_AddChannelTab",
+                                                  "Receive_RemoveChannelTab",
+                                                  "Receive_ClearChannelTabs",
+                                                  "Receive_RefreshTabStates",
+                                                  "Receive_AddUser",
+                                                  "Receive_ClearUserList",
+                                                  "Receive_ClearChannelList",
+                                                  "Receive_AddChannelToList",
+                                                  "Receive_AddChannelListCategoryHeader",
+                                                  "Receive_PageUp",
+                                                  "Receive_PageDown",
+                                                  "Receive_ClearFocus",
+                                                  "Receive_SetFocus",
+                                                  "Receive_SetFocusLarge",
+                                                  "Receive_GetInputText",
+                                                  "Receive_GetInputTextLarge",
+                                                  "Receive_CopyTextFromLarge",
+                                                  "Receive_CopyTextToLarge"};
     static constexpr const char* kMovieEvents[] = {"OnClickUserName",       "OnContentPanelClosed",
                                                    "OnContentPanelOpened",  "OnJoinChannelFromList",
                                                    "OnRespondToInvitation", "OnSelectChannelTab",
@@ -97,7 +119,7 @@ public:
     // The movie by name, or around a view made elsewhere (tests).
     ChatChannelsPanel();
     explicit ChatChannelsPanel(GFxMovieView* view);
-    // Saves the joined channels and gives up panel slot 66.
+    // Saves and leaves the joined channels and gives up panel slot 66.
     ~ChatChannelsPanel() override;
 
     // ---- Movie hooks
@@ -107,6 +129,8 @@ public:
                         int32_t& movieWidth, int32_t& movieHeight) override;
     // Becoming visible reads the options again and restores the saved channels.
     void OnVisibilityChanged() override;
+    // Page Up and Page Down on the keyboard page the message box and are consumed.
+    bool OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag) override;
 
     // ---- Listeners
     void OnAccountEvent(const Net::AccountEvent& event) override;
@@ -127,7 +151,9 @@ public:
     void OnButtonReleased(SFWidget* widget, const char* args);
 
     // ---- Channels
-    static bool IsBuiltInChannel(uint64_t channelID);
+    static bool IsSpecialChatChannel(uint64_t channelID);
+    // Whether the chat interface lists the channel as joined; false for a channel not listed.
+    static bool IsChatChannelJoined(uint64_t channelID);
     // Joined channels of the chat interface's list; built-in ones only when asked.
     int32_t CountJoinedChannels(bool includeBuiltIn) const;
     void JoinChannel(uint64_t channelID);
@@ -150,13 +176,27 @@ public:
     void UpdateVisibility();
     // The quit question's answer: 1 quits the program.
     void OnQuitCallback(int32_t boxId, int32_t answer);
+    // Typed text that starts with "/" and whose first word (up to the first space) is one of
+    // the command words, in any letter case: the command runs with the rest behind that space
+    // and the text is consumed. Anything else is for the caller to send as a line.
+    bool TryChatCommand(const std::u16string& text);
+    void ExecuteChatCommand(int32_t command, const std::u16string& argument);
     // Shows and stores a system message of `kind` in `channelID`.
     void PostSystemMessage(int32_t kind, uint64_t channelID, const std::u16string& text);
     // Stores a line in the channel's history, the oldest dropped beyond 300.
     void AppendHistory(uint64_t channelID, MessageRecord record);
     void RemoveHistory(uint64_t channelID);
+    // Leaves every joined channel, built-in ones included, and keeps the names of the others in
+    // "Joined_Chat_Lobby.sav" (deleted when there are none) for the next run. A list that was
+    // never read this run is kept as it was.
+    void SaveAndLeaveAllJoinedChannels();
     // Stores switch `option`, shows it in both windows and in the profile.
     void SetOption(int32_t option, bool on);
+
+    // The channel browser: every record is kept, the built-in ones are not shown, and a header
+    // comes before each run of another category than the last header's (none before a first
+    // run of category 0).
+    void PopulateChannelList(const std::vector<Net::ChatChannelEntry>& channels);
 
     // ---- State
     uint64_t GetCurrentChannel() const { return m_currentChannel; }
@@ -199,7 +239,6 @@ private:
     void RestoreSavedChannels(const std::vector<Net::ChatChannelEntry>& channels);
     void EnsureChannelState(const std::vector<Net::ChatChannelEntry>& channels, uint64_t channelID,
                             bool wanted);
-    void SaveJoinedChannels();
 
     void ShowMessage(const std::u16string& sender, const std::u16string& text, int32_t kind,
                      uint64_t senderID, const std::u16string* time);
@@ -211,7 +250,6 @@ private:
     void ShowWindow(bool large);
     void OpenMenu(int32_t menu);
     void CloseMenus();
-    void RefreshChannelListMenu(const std::vector<Net::ChatChannelEntry>& channels);
     bool InvokeCall(const char* name, const GFxValue* args, uint32_t count,
                     GFxValue* result = nullptr);
     std::u16string ReadInputLine();
