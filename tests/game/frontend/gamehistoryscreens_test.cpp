@@ -20,7 +20,7 @@ TEST(GameHistoryMovies, EachMovieKeepsItsFormsContract)
         std::vector<std::string> calls;
         std::vector<std::string> events;
     } cases[] = {
-        {"gamehistory_tabs", {"Receive_ShowTab"}, {"OnClickTab", "OnClickBack"}},
+        {"gamehistory_tabs", {"Receive_ShowTab"}, {"OnSelectTab", "OnClickBack"}},
         {"leaderboard_frame", {}, {"OnClickLeaderboardBack"}},
         {"gamehistory_replays",
          {"Receive_PopulateReplayList", "Receive_MapInfo", "Receive_FreeForAllSetup",

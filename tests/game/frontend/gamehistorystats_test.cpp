@@ -248,17 +248,17 @@ TEST_F(HistoryFormTest, EachTabMakesItsPanelAndTheFailureAnswerMovesOn)
     EXPECT_EQ(form->GetTabPanel()->GetClipPath(), "_root.history.tab");
 
     const std::pair<const char*, const char*> tabs[] = {
-        {"2", "gamehistory_replays"}, {"1", "gamehistory_leaderboard"}, {"0", "gamehistory_stats"}};
+        {"4", "gamehistory_replays"}, {"1", "gamehistory_leaderboard"}, {"0", "gamehistory_stats"}};
     for (const auto& [tab, panel] : tabs)
     {
-        form->OnClickTab(tab);
+        form->OnSelectTab(tab);
         ASSERT_NE(form->GetTabPanel(), nullptr) << tab;
         EXPECT_EQ(form->GetTabPanel()->GetFormId(), panel);
         EXPECT_EQ(form->GetChildren().size(), 1u);
         EXPECT_EQ(Calls("gamehistory_tabs", "Receive_ShowTab").back().args[0].GetNumber(),
                   std::stod(tab));
     }
-    form->OnClickTab("3");
+    form->OnSelectTab("3");
     EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabStats);
 
     auto* stats = dynamic_cast<Panel*>(form->GetTabPanel());
@@ -289,9 +289,10 @@ TEST_F(HistoryFormTest, AHiddenFormHearsNoAnswer)
 // A sign-in or sign-out makes the shown tab's panel afresh; other account events do not.
 TEST_F(HistoryFormTest, SignInAndOutReloadTheShownTab)
 {
+    account.localUser = kUser;
     GameHistoryForm* form = Open();
     ASSERT_NE(form, nullptr);
-    form->OnClickTab("1");
+    form->OnSelectTab("1");
     const size_t made = leaderboard.boards.size();
     Net::ListenerRegistry::Dispatch(Net::AccountEvent(Net::kAccountEventPresenceUpdated, 1));
     EXPECT_EQ(leaderboard.boards.size(), made);
@@ -303,6 +304,69 @@ TEST_F(HistoryFormTest, SignInAndOutReloadTheShownTab)
         EXPECT_EQ(form->GetTabPanel()->GetFormId(), "gamehistory_leaderboard");
         EXPECT_EQ(form->GetChildren().size(), 1u);
     }
+}
+
+// Only the replays tab opens without a signed-in user of full access; the others open the
+// needs-online box and keep the shown tab. A tab text that is no number is ignored.
+TEST_F(HistoryFormTest, TabsOtherThanTheReplaysNeedAnOnlineUser)
+{
+    struct Case
+    {
+        uint64_t user;
+        bool limited;
+        const char* tab;
+        int32_t shown;  // the tab shown afterwards
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {0, false, "4", GameHistoryForm::kTabReplays, 0},
+        {0, false, "0", GameHistoryForm::kTabReplays, 1},
+        {kUser, true, "1", GameHistoryForm::kTabReplays, 1},
+        {kUser, false, "1", GameHistoryForm::kTabLeaderboard, 0},
+        {0, false, "x", GameHistoryForm::kTabReplays, 0},
+        {0, false, "", GameHistoryForm::kTabReplays, 0},
+    };
+    GameHistoryForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tab);
+        ASSERT_TRUE(form->ShowTab(GameHistoryForm::kTabReplays));
+        while (boxes.GetBoxCount() > 0)
+        {
+            boxes.Answer(1);
+        }
+        account.localUser = c.user;
+        account.limited = c.limited;
+        const size_t before = boxes.GetBoxCount();
+        services.sounds.clear();
+        form->OnSelectTab(c.tab);
+        EXPECT_EQ(form->GetCurrentTab(), c.shown);
+        EXPECT_EQ(boxes.GetBoxCount() - before, c.boxes);
+        EXPECT_EQ(services.sounds.size(),
+                  c.shown != GameHistoryForm::kTabReplays || std::string(c.tab) == "4" ? 1u : 0u);
+    }
+}
+
+// Account event 4 away from the replays tab shows that tab and the lost-access box; on the
+// replays tab it does nothing.
+TEST_F(HistoryFormTest, LostAccessFallsBackToTheReplaysTab)
+{
+    account.localUser = kUser;
+    GameHistoryForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->OnSelectTab("1");
+    const size_t before = boxes.GetBoxCount();
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(GameHistoryForm::kAccountEventAccessLost, 1));
+    EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabReplays);
+    ASSERT_NE(form->GetTabPanel(), nullptr);
+    EXPECT_EQ(form->GetTabPanel()->GetFormId(), "gamehistory_replays");
+    EXPECT_EQ(boxes.GetBoxCount(), before + 1);
+    boxes.Answer(1);
+    const size_t shown = Calls("gamehistory_tabs", "Receive_ShowTab").size();
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(GameHistoryForm::kAccountEventAccessLost, 1));
+    EXPECT_EQ(boxes.GetBoxCount(), before);
+    EXPECT_EQ(Calls("gamehistory_tabs", "Receive_ShowTab").size(), shown);
 }
 
 // A form of the player statistics frame's id that takes the answer.
