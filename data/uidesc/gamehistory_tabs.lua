@@ -22,7 +22,7 @@ panel = {
     { path = "/button_back", kind = "button", x = 392, y = 712, w = 240, h = 44,
       label = "Back", command = "OnClickBack" },
   },
-  calls = { "Receive_ShowTab" },
+  calls = { "Receive_ShowTab", "Receive_ShowPlayerStats", "Receive_HidePlayerStats" },
   events = { "OnSelectTab", "OnClickBack" },
   functions = {
     Receive_ShowTab = { { op = "setText", target = "/shown_tab", text = "$1" } },

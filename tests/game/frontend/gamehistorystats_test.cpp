@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/options.h"
 #include "game/game/src/frontend/scaleformfrontend/formfactory.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamehistoryform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/playerstatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "gamehistorytestsupport.h"
@@ -403,5 +406,71 @@ TEST_F(HistoryFormTest, TheVisibleStatisticsFrameTakesTheAnswerFirst)
     boxes.Answer(1);
     EXPECT_EQ(frame->answers.size(), 1u);
     EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabLeaderboard);
+}
+// The program's own statistics frame: it makes the panel for its user, and its back button or
+// a failed load closes it with sound 1; the lobby chat panel comes back unless the frame was
+// opened from the game history screen or "nochatlobby" is given.
+TEST_F(HistoryFormTest, ThePlayerStatisticsFrameShowsAndCloses)
+{
+    GFxPtr<RecordingMovieDef> chatDefinition{
+        GFxNew<RecordingMovieDef>("chat_channels_panel.uid", 1024.0f, 768.0f)};
+    GFxPtr<GFxMovieView> chatView{chatDefinition->CreateInstance(true)};
+    auto* chat = new ChatChannelsPanel(chatView.Get());
+    SFMovieManager::Instance()->AddMovie(chat, ChatChannelsPanel::kLayer);
+    SFMovieManager::Instance()->ProcessRequestQueue();
+
+    struct Case
+    {
+        const char* owner;  // the owner's movie
+        bool noChatLobby;
+        bool failedLoad;  // closed by the failure box, not the back button
+        bool chatShown;
+    };
+    const Case cases[] = {
+        {"gamehistory_leaderboard.swf", false, false, true},
+        {"gamehistory_leaderboard.swf", true, false, false},
+        {"gamehistory_tabs.swf", false, false, false},
+        {"gamehistory_leaderboard.swf", false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.owner);
+        const std::vector<const char*> argv = c.noChatLobby
+                                                  ? std::vector<const char*>{"afl2", "-nochatlobby"}
+                                                  : std::vector<const char*>{"afl2"};
+        Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        chat->RequestVisible(false);
+        BaseForm* owner = m_forms->CreateClipForm("_root.owner", c.owner);
+        ASSERT_NE(owner, nullptr);
+        ASSERT_TRUE(owner->QueueChildRequest(
+            PlayerStatsForm::kFormId,
+            new FEHelpers::PopupMenuHelper::PlayerStatsFrameData(kUser, true, 0)));
+        auto* frame = dynamic_cast<PlayerStatsForm*>(
+            m_forms->CreateClipForm("_root.owner.frame", "player_stats_frame.swf"));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->GetParent(), owner);
+        m_forms->OnUpdate(0.0f);
+        auto* stats = dynamic_cast<Panel*>(frame->FindChildForm(GameHistoryStatsPanel::kFormId));
+        ASSERT_NE(stats, nullptr);
+        EXPECT_EQ(stats->GetClipPath(), "_root.owner.frame.stats");
+        services.sounds.clear();
+        if (c.failedLoad)
+        {
+            Answer(stats->GetPendingRequest(), false);
+            ASSERT_EQ(boxes.GetBoxCount(), 1u);
+            boxes.Answer(1);
+            EXPECT_EQ(services.sounds, (std::vector<int32_t>{2, 1}));
+        }
+        else
+        {
+            frame->Close();
+            EXPECT_EQ(services.sounds, std::vector<int32_t>{1});
+        }
+        EXPECT_FALSE(frame->IsClipVisible());
+        EXPECT_EQ(chat->IsVisibleRequested(), c.chatShown);
+        m_forms->RemoveForm("_root.owner", c.owner);
+    }
+    const char* const plain[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, plain);
 }
 }  // namespace
