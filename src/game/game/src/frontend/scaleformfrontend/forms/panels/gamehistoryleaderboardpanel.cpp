@@ -25,8 +25,8 @@ constexpr int32_t kClickSound = 2;
 // The ranked boards' kinds by sort column: true skill, wins, winning streak.
 constexpr int32_t kBoardKindOfColumn[] = {0, 2, 1};
 // Ranks asked for around the local user: the page centred on him.
-constexpr int32_t kAroundUserFirst = -(GameHistoryLeaderboardPanel::kPageSize / 2 - 1);
-constexpr int32_t kAroundUserLast = GameHistoryLeaderboardPanel::kPageSize / 2;
+constexpr int32_t kAroundUserFirst = -(GameHistoryLeaderboardPanel::kPageSize / 2);
+constexpr int32_t kAroundUserLast = GameHistoryLeaderboardPanel::kPageSize / 2 - 1;
 
 int32_t Detail(const Net::LeaderboardEntry& entry, size_t index)
 {
@@ -127,13 +127,14 @@ void GameHistoryLeaderboardPanel::PopulateFilterDropDown()
     const char* function =
         FEHelper::MakeDropDownListCall(kFilterDropDown, title, entries, false, args);
     SFCallInvoke(m_screen.GetMovie(), function, args);
+    // Without a remembered position the global list; a remembered one outside the list
+    // falls back to the first entry.
     int32_t position = 1;
     PlayerProfile* profile = CurrentProfile();
     int32_t stored = 0;
-    if (profile != nullptr && profile->ReadSettingInt(kProfileTable, kLastFilterKey, stored) &&
-        stored >= 0 && static_cast<size_t>(stored) < kFilters.size())
+    if (profile != nullptr && profile->ReadSettingInt(kProfileTable, kLastFilterKey, stored))
     {
-        position = stored;
+        position = stored >= 0 && static_cast<size_t>(stored) < kFilters.size() ? stored : 0;
     }
     m_filter = kFilters[static_cast<size_t>(position)].value;
     SFCallInvoke(m_screen.GetMovie(), "Receive_SetDropDownSelection",
@@ -218,13 +219,14 @@ void GameHistoryLeaderboardPanel::OnClickStreakHeader(const char* /*text*/)
 
 bool GameHistoryLeaderboardPanel::CanPageForward() const
 {
-    return m_filter == kFilterGlobal && m_lastRank != 0 &&
+    return m_filter != kFilterFriends && m_lastRank != 0 &&
            m_lastRank - m_firstRank + 1 >= kPageSize;
 }
 
 bool GameHistoryLeaderboardPanel::CanPageBack() const
 {
-    return m_filter == kFilterGlobal && m_lastRank != 0 && m_pageStart > 1;
+    return m_filter != kFilterFriends && m_lastRank != 0 &&
+           !(m_filter == kFilterGlobal && m_pageStart == 1) && m_firstRank > 1;
 }
 
 void GameHistoryLeaderboardPanel::OnClickNext(const char* /*text*/)
@@ -235,7 +237,10 @@ void GameHistoryLeaderboardPanel::OnClickNext(const char* /*text*/)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
-    m_pageStart += kPageSize;
+    // Paging goes on globally from the place after the last one shown, also after the places
+    // around the user.
+    m_filter = kFilterGlobal;
+    m_pageStart = m_lastRank + 1;
     SendRequest();
 }
 
@@ -247,6 +252,7 @@ void GameHistoryLeaderboardPanel::OnClickPrev(const char* /*text*/)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    m_filter = kFilterGlobal;
     m_pageStart = std::max(1, m_pageStart - kPageSize);
     SendRequest();
 }
@@ -293,7 +299,7 @@ bool GameHistoryLeaderboardPanel::SendRequest()
     }
     const int32_t details = m_matchType <= 2 ? kRankedDetails : kSurvivalDetails;
     int32_t first = m_pageStart;
-    int32_t last = m_pageStart + kPageSize - 1;
+    int32_t last = m_pageStart + kPageSize;
     int32_t kind = Net::LeaderboardInterface::kRequestGlobal;
     if (m_filter == kFilterAroundUser)
     {
@@ -303,6 +309,8 @@ bool GameHistoryLeaderboardPanel::SendRequest()
     }
     else if (m_filter == kFilterFriends)
     {
+        first = 0;
+        last = 0;
         kind = Net::LeaderboardInterface::kRequestFriends;
     }
     m_pendingRequest = leaderboards->RequestLeaderboard(board, details, first, last, kind);
