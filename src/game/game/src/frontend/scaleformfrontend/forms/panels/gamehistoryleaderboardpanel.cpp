@@ -97,9 +97,9 @@ void GameHistoryLeaderboardPanel::Initialize(const ChildRequest& request)
         m_screen.Bind(event, fastdelegate::MakeDelegate(this, handler));
     }
     m_screen.Show();
-    PopulateFilterDropDown();
+    PopulateRangeDropDown();
     PopulateMatchTypeDropDown();
-    SendRequest();
+    RequestLeaderboard();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +119,7 @@ void GameHistoryLeaderboardPanel::PopulateMatchTypeDropDown()
     m_matchType = kMatchTypes[inList ? static_cast<size_t>(m_matchType) : 0].value;
 }
 
-void GameHistoryLeaderboardPanel::PopulateFilterDropDown()
+void GameHistoryLeaderboardPanel::PopulateRangeDropDown()
 {
     const std::vector<FEHelper::DropDownEntry> entries = DropDownTexts(kFilters);
     const std::u16string title = Localizer::GetString(kDropDownTitle).GetText();
@@ -179,7 +179,7 @@ void GameHistoryLeaderboardPanel::OnSelectDropDownItem(const char* text)
     m_pageStart = 1;
     m_firstRank = 0;
     m_lastRank = 0;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,7 +193,7 @@ void GameHistoryLeaderboardPanel::OnClickTrueSkillHeader(const char* /*text*/)
     }
     m_sortColumn = kSortTrueSkill;
     m_pageStart = 1;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 void GameHistoryLeaderboardPanel::OnClickWinsHeader(const char* /*text*/)
@@ -204,7 +204,7 @@ void GameHistoryLeaderboardPanel::OnClickWinsHeader(const char* /*text*/)
     }
     m_sortColumn = kSortWins;
     m_pageStart = 1;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 void GameHistoryLeaderboardPanel::OnClickStreakHeader(const char* /*text*/)
@@ -214,7 +214,7 @@ void GameHistoryLeaderboardPanel::OnClickStreakHeader(const char* /*text*/)
         return;
     }
     m_sortColumn = kSortStreak;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 bool GameHistoryLeaderboardPanel::CanPageForward() const
@@ -241,7 +241,7 @@ void GameHistoryLeaderboardPanel::OnClickNext(const char* /*text*/)
     // around the user.
     m_filter = kFilterGlobal;
     m_pageStart = m_lastRank + 1;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 void GameHistoryLeaderboardPanel::OnClickPrev(const char* /*text*/)
@@ -254,7 +254,7 @@ void GameHistoryLeaderboardPanel::OnClickPrev(const char* /*text*/)
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
     m_filter = kFilterGlobal;
     m_pageStart = std::max(1, m_pageStart - kPageSize);
-    SendRequest();
+    RequestLeaderboard();
 }
 
 void GameHistoryLeaderboardPanel::SendPagingState()
@@ -285,14 +285,14 @@ bool GameHistoryLeaderboardPanel::GetBoardName(int32_t matchType, int32_t sortCo
     return false;
 }
 
-bool GameHistoryLeaderboardPanel::SendRequest()
+bool GameHistoryLeaderboardPanel::RequestLeaderboard()
 {
     Net::LeaderboardInterface* leaderboards = StatLogging::GetLeaderboard();
     std::string board;
     if (leaderboards == nullptr || !GetBoardName(m_matchType, m_sortColumn, board))
     {
         dbTracef(
-            "GameHistoryLeaderboardPanel::SendRequest - no board for match type %d, "
+            "GameHistoryLeaderboardPanel::RequestLeaderboard - no board for match type %d, "
             "column %d",
             m_matchType, m_sortColumn);
         return false;
@@ -343,7 +343,7 @@ void GameHistoryLeaderboardPanel::OnLeaderboardEvent(const Net::LeaderboardEvent
         case 1:
         case 2:
             BuildRankedRows(*answer);
-            SendRankedRows();
+            UpdateLeaderboards();
             break;
         case 3:
         case 5:
@@ -421,7 +421,7 @@ void GameHistoryLeaderboardPanel::BuildSurvivalRows(const Net::GetSteamLeaderboa
     }
 }
 
-void GameHistoryLeaderboardPanel::SendRankedRows()
+void GameHistoryLeaderboardPanel::UpdateLeaderboards()
 {
     // Per row: rank, name, score, rating, wins, losses, streak and race picture.
     std::vector<std::string> pictures;
