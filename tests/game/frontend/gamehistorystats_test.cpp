@@ -212,7 +212,7 @@ TEST(StatsPanelText, PairsGoThroughTheirPattern)
 }
 
 // The game history screen: its tabs made at "<clip>.tab" one at a time, the statistics
-// failure answered there moves it to the leaderboards.
+// failure answered there returns to the main menu.
 class HistoryFormTest : public StatsPanelTest
 {
 protected:
@@ -271,8 +271,7 @@ TEST_F(HistoryFormTest, EachTabMakesItsPanelAndTheFailureAnswerMovesOn)
     services.sounds.clear();
     boxes.Answer(1);
     EXPECT_EQ(services.sounds, std::vector<int32_t>{2});
-    EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabLeaderboard);
-    EXPECT_EQ(form->GetTabPanel()->GetFormId(), "gamehistory_leaderboard");
+    EXPECT_EQ(services.screens, std::vector<std::string>{"main_menu"});
 }
 
 // A hidden game history form is not handed the answer.
@@ -287,6 +286,7 @@ TEST_F(HistoryFormTest, AHiddenFormHearsNoAnswer)
     Answer(stats->GetPendingRequest(), false);
     boxes.Answer(1);
     EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabStats);
+    EXPECT_TRUE(services.screens.empty());
 }
 
 // A sign-in or sign-out makes the shown tab's panel afresh; other account events do not.
@@ -399,13 +399,14 @@ TEST_F(HistoryFormTest, TheVisibleStatisticsFrameTakesTheAnswerFirst)
     boxes.Answer(1);
     EXPECT_EQ(frame->answers, std::vector<int32_t>{3});  // the kind of the box's one button
     EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabStats);
+    EXPECT_TRUE(services.screens.empty());
 
     frame->SetClipVisible(false);
     stats->Refresh();  // the failure left nothing received: it asks again
     Answer(stats->GetPendingRequest(), false);
     boxes.Answer(1);
     EXPECT_EQ(frame->answers.size(), 1u);
-    EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabLeaderboard);
+    EXPECT_EQ(services.screens, std::vector<std::string>{"main_menu"});
 }
 // The program's own statistics frame: it makes the panel for its user, and its back button or
 // a failed load closes it with sound 1; the lobby chat panel comes back unless the frame was

@@ -159,5 +159,5 @@ void GameHistoryForm::OnAccountEvent(const Net::AccountEvent& event)
 
 void GameHistoryForm::OnStatsFailureAnswer(int32_t /*answer*/)
 {
-    ShowTab(kTabLeaderboard);
+    MonitorServices::Instance().TransitionToScreen(kBackScreen, nullptr);
 }

@@ -60,8 +60,8 @@ public:
     // Sign-in and sign-out events reload the shown tab; event 4 away from the replays tab
     // shows that tab and the lost-access box.
     void OnAccountEvent(const Net::AccountEvent& event) override;
-    // The statistics panel's failure message was answered: the statistics tab has nothing to
-    // show, so the form moves to the leaderboard tab.
+    // The statistics panel's failure message was answered (the panel played its sound): the
+    // screen has nothing to show, so it returns to the main menu.
     void OnStatsFailureAnswer(int32_t answer) override;
 
     // "OnSelectTab" (tab number text, "%d"); refused while a message box is open, ignored when
