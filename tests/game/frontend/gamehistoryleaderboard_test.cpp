@@ -449,9 +449,14 @@ TEST_F(LeaderboardPanelTest, ARememberedPositionOutsideTheListSelectsTheFirst)
     ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
     PlayerProfileMan::Instance()->GetCurrentProfile()->SetSettingInt(Panel::kProfileTable,
                                                                      Panel::kLastFilterKey, 7);
+    EXPECT_EQ(Panel::LoadLeaderboardFilter(), 7);
     Panel panel(nullptr);
     panel.Initialize({});
     EXPECT_EQ(panel.GetFilter(), Panel::kFilters[0].value);
+    Panel::SaveLeaderboardFilter(2);
+    EXPECT_EQ(Panel::LoadLeaderboardFilter(), 2);
     PlayerProfileMan::Destroy();
+    EXPECT_EQ(Panel::LoadLeaderboardFilter(), 1);  // no profile: the default
+    Panel::SaveLeaderboardFilter(0);               // and nothing stored
 }
 }  // namespace

@@ -127,18 +127,31 @@ void GameHistoryLeaderboardPanel::PopulateRangeDropDown()
     const char* function =
         FEHelper::MakeDropDownListCall(kFilterDropDown, title, entries, false, args);
     SFCallInvoke(m_screen.GetMovie(), function, args);
-    // Without a remembered position the global list; a remembered one outside the list
-    // falls back to the first entry.
-    int32_t position = 1;
-    PlayerProfile* profile = CurrentProfile();
-    int32_t stored = 0;
-    if (profile != nullptr && profile->ReadSettingInt(kProfileTable, kLastFilterKey, stored))
+    // A remembered position outside the list falls back to the first entry.
+    int32_t position = LoadLeaderboardFilter();
+    if (position < 0 || static_cast<size_t>(position) >= kFilters.size())
     {
-        position = stored >= 0 && static_cast<size_t>(stored) < kFilters.size() ? stored : 0;
+        position = 0;
     }
     m_filter = kFilters[static_cast<size_t>(position)].value;
     SFCallInvoke(m_screen.GetMovie(), "Receive_SetDropDownSelection",
                  {GFxValue::MakeNumber(kFilterDropDown), GFxValue::MakeNumber(position)});
+}
+
+int32_t GameHistoryLeaderboardPanel::LoadLeaderboardFilter()
+{
+    int32_t stored = 1;
+    PlayerProfile* profile = CurrentProfile();
+    if (profile == nullptr || !profile->ReadSettingInt(kProfileTable, kLastFilterKey, stored))
+    {
+        return 1;
+    }
+    return stored;
+}
+
+void GameHistoryLeaderboardPanel::SaveLeaderboardFilter(int32_t index)
+{
+    WriteProfileSetting(kLastFilterKey, index);
 }
 
 void GameHistoryLeaderboardPanel::WriteProfileSetting(const char* key, int32_t position)
@@ -174,7 +187,7 @@ void GameHistoryLeaderboardPanel::OnSelectDropDownItem(const char* text)
             return;
         }
         m_filter = kFilters[static_cast<size_t>(position)].value;
-        WriteProfileSetting(kLastFilterKey, position);
+        SaveLeaderboardFilter(position);
     }
     m_pageStart = 1;
     m_firstRank = 0;

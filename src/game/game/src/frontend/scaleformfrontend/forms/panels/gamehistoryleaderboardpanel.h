@@ -136,6 +136,11 @@ public:
     // Sends the range drop-down and selects the profile's position (1 when missing, the
     // first entry for one outside the list).
     void PopulateRangeDropDown();
+    // The range drop-down position remembered as "LastLeaderboardFilter" in the profile's
+    // "live" table: stored as given (nothing without a profile), read back as stored, 1 when
+    // nothing is stored.
+    static void SaveLeaderboardFilter(int32_t index);
+    static int32_t LoadLeaderboardFilter();
     // Asks for the rows of the current board, filter and page; the id becomes the pending
     // request and the movie shows its searching state. False without a leaderboard service
     // or board name.
@@ -166,7 +171,7 @@ private:
     void SetSearching(bool searching);
     void SendPagingState();
     void ShowRowPopup(const std::u16string& name, uint64_t userId, int32_t context);
-    void WriteProfileSetting(const char* key, int32_t position);
+    static void WriteProfileSetting(const char* key, int32_t position);
 
     std::vector<RankedRow> m_rankedRows;
     std::vector<SurvivalRow> m_survivalRows;
