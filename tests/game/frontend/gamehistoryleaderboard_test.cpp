@@ -161,12 +161,12 @@ TEST_F(LeaderboardPanelTest, RequestsFollowTheFilterAndTheBoard)
         int32_t first;
         int32_t last;
     } cases[] = {
-        {"1;0", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestGlobal, 1, 50},
-        {"1;2", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestAroundUser, -24, 25},
-        {"1;1", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestFriends, 1, 50},
-        {"0;6", "Bastion_01_Highest_Wave", Net::LeaderboardInterface::kRequestFriends, 1, 50},
+        {"1;0", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestGlobal, 1, 51},
+        {"1;2", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestAroundUser, -25, 24},
+        {"1;1", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestFriends, 0, 0},
+        {"0;6", "Bastion_01_Highest_Wave", Net::LeaderboardInterface::kRequestFriends, 0, 0},
         {"0;2", "3v3_TrueSkill_" + std::to_string(StatLogging::Instance().GetPVPStatVersion()),
-         Net::LeaderboardInterface::kRequestFriends, 1, 50},
+         Net::LeaderboardInterface::kRequestFriends, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -249,7 +249,7 @@ TEST_F(LeaderboardPanelTest, AnEmptyAnswerDisablesPaging)
     EXPECT_EQ(Paging(), (std::vector<bool>{false, true}));
     panel->OnClickNext("");
     EXPECT_EQ(leaderboard.boards.back().first, 51);
-    EXPECT_EQ(leaderboard.boards.back().last, 100);
+    EXPECT_EQ(leaderboard.boards.back().last, 101);
     panel->OnClickNext("");  // refused while the request is pending
     EXPECT_EQ(panel->GetPageStart(), 51);
 
@@ -274,7 +274,12 @@ TEST_F(LeaderboardPanelTest, HeadersChooseTheColumn)
     }
     for (int pageIndex = 0; pageIndex < 2; ++pageIndex)
     {
-        Answer(LastRequest(), page);
+        std::vector<Net::LeaderboardEntry> shown;
+        for (int32_t rank = 1; rank <= Panel::kPageSize; ++rank)
+        {
+            shown.push_back(Entry(pageIndex * Panel::kPageSize + rank, u"P", {1, 0, 0, 0, 0, 0}));
+        }
+        Answer(LastRequest(), shown);
         panel->OnClickNext("");
     }
     ASSERT_EQ(panel->GetPageStart(), 101);
@@ -360,5 +365,98 @@ TEST_F(LeaderboardPanelTest, TheProfileKeepsTheChosenPositions)
     EXPECT_EQ(again.GetFilter(), Panel::kFilterAroundUser);
     EXPECT_EQ(again.GetMatchType(), 0);  // only the filter is read back
     PlayerProfileMan::Destroy();
+}
+// Paging: Next goes on globally from the place after the last one shown once a full page is
+// shown (also after the places around the user); Prev goes back a page, never below place 1;
+// the friends list never pages.
+TEST_F(LeaderboardPanelTest, PagingFollowsThePlacesShown)
+{
+    const auto places = [](int32_t first, int32_t last)
+    {
+        std::vector<Net::LeaderboardEntry> entries;
+        for (int32_t place = first; place <= last; ++place)
+        {
+            entries.push_back(Entry(place, u"P", {1, 0, 0, 0, 0, 0}));
+        }
+        return entries;
+    };
+    struct Step
+    {
+        const char* click;    // "next", "prev" or a drop-down selection
+        int32_t answerFirst;  // the places of the answer to the step before
+        int32_t answerLast;
+        int32_t first;  // the places then asked for
+        int32_t last;
+        int32_t type;  // kNone: nothing asked
+    };
+    constexpr int32_t kNone = -1;
+    constexpr int32_t kGlobal = Net::LeaderboardInterface::kRequestGlobal;
+    const Step steps[] = {
+        {"1;0", 0, 0, 1, 51, kGlobal},
+        {"next", 1, 50, 51, 101, kGlobal},
+        {"prev", 51, 100, 1, 51, kGlobal},
+        {"prev", 1, 50, 0, 0, kNone},  // already at place 1
+        {"1;2", 1, 50, -25, 24, Net::LeaderboardInterface::kRequestAroundUser},
+        {"next", 30, 79, 80, 130, kGlobal},
+        {"prev", 80, 130, 30, 80, kGlobal},
+        {"prev", 30, 80, 1, 51, kGlobal},
+        {"next", 1, 49, 0, 0, kNone},  // fewer than a page shown
+        {"1;1", 1, 49, 0, 0, Net::LeaderboardInterface::kRequestFriends},
+        {"next", 1, 50, 0, 0, kNone},
+        {"prev", 1, 50, 0, 0, kNone},
+    };
+    auto panel = std::make_unique<Panel>(nullptr);
+    panel->Initialize({});
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.click);
+        if (step.answerLast != 0)
+        {
+            Answer(LastRequest(), places(step.answerFirst, step.answerLast));
+        }
+        const size_t sent = leaderboard.boards.size();
+        const std::string click = step.click;
+        if (click == "next")
+        {
+            panel->OnClickNext("");
+        }
+        else if (click == "prev")
+        {
+            panel->OnClickPrev("");
+        }
+        else
+        {
+            panel->OnSelectDropDownItem(step.click);
+        }
+        if (step.type == kNone)
+        {
+            EXPECT_EQ(leaderboard.boards.size(), sent);
+            continue;
+        }
+        ASSERT_EQ(leaderboard.boards.size(), sent + 1);
+        EXPECT_EQ(leaderboard.boards.back().first, step.first);
+        EXPECT_EQ(leaderboard.boards.back().last, step.last);
+        EXPECT_EQ(leaderboard.boards.back().type, step.type);
+    }
+}
+
+// A remembered range position outside the list selects the first entry, the global list.
+TEST_F(LeaderboardPanelTest, ARememberedPositionOutsideTheListSelectsTheFirst)
+{
+    testsupport::TempFolder profiles;
+    ASSERT_TRUE(PlayerProfileMan::Create(profiles.Path() + "/"));
+    PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    PlayerProfileMan::Instance()->GetCurrentProfile()->SetSettingInt(Panel::kProfileTable,
+                                                                     Panel::kLastFilterKey, 7);
+    EXPECT_EQ(Panel::LoadLeaderboardFilter(), 7);
+    Panel panel(nullptr);
+    panel.Initialize({});
+    EXPECT_EQ(panel.GetFilter(), Panel::kFilters[0].value);
+    Panel::SaveLeaderboardFilter(2);
+    EXPECT_EQ(Panel::LoadLeaderboardFilter(), 2);
+    PlayerProfileMan::Destroy();
+    EXPECT_EQ(Panel::LoadLeaderboardFilter(), 1);  // no profile: the default
+    Panel::SaveLeaderboardFilter(0);               // and nothing stored
 }
 }  // namespace

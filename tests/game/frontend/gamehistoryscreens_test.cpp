@@ -20,7 +20,9 @@ TEST(GameHistoryMovies, EachMovieKeepsItsFormsContract)
         std::vector<std::string> calls;
         std::vector<std::string> events;
     } cases[] = {
-        {"gamehistory_tabs", {"Receive_ShowTab"}, {"OnClickTab", "OnClickBack"}},
+        {"gamehistory_tabs",
+         {"Receive_ShowTab", "Receive_ShowPlayerStats", "Receive_HidePlayerStats"},
+         {"OnSelectTab", "OnClickBack"}},
         {"leaderboard_frame", {}, {"OnClickLeaderboardBack"}},
         {"gamehistory_replays",
          {"Receive_PopulateReplayList", "Receive_MapInfo", "Receive_FreeForAllSetup",
@@ -30,7 +32,8 @@ TEST(GameHistoryMovies, EachMovieKeepsItsFormsContract)
         {"gamehistory_leaderboard",
          {"Receive_PopulateDropDownList", "Receive_SetDropDownSelection",
           "Receive_SetMainSearching", "Receive_UpdateLeaderboards",
-          "Receive_UpdateBastionLeaderboards", "Receive_SetPagingEnabled"},
+          "Receive_UpdateBastionLeaderboards", "Receive_SetPagingEnabled",
+          "Receive_ShowPlayerStats", "Receive_HidePlayerStats"},
          {"OnSelectDropDownItem", "OnClickWinsHeader", "OnClickTrueSkillHeader",
           "OnClickStreakHeader", "OnClickLeaderboardEntry", "OnClickBastionLeaderboardEntry",
           "OnClickNext", "OnClickPrev"}},

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/options.h"
 #include "game/game/src/frontend/scaleformfrontend/formfactory.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamehistoryform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/playerstatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "gamehistorytestsupport.h"
@@ -209,7 +212,7 @@ TEST(StatsPanelText, PairsGoThroughTheirPattern)
 }
 
 // The game history screen: its tabs made at "<clip>.tab" one at a time, the statistics
-// failure answered there moves it to the leaderboards.
+// failure answered there returns to the main menu.
 class HistoryFormTest : public StatsPanelTest
 {
 protected:
@@ -248,17 +251,17 @@ TEST_F(HistoryFormTest, EachTabMakesItsPanelAndTheFailureAnswerMovesOn)
     EXPECT_EQ(form->GetTabPanel()->GetClipPath(), "_root.history.tab");
 
     const std::pair<const char*, const char*> tabs[] = {
-        {"2", "gamehistory_replays"}, {"1", "gamehistory_leaderboard"}, {"0", "gamehistory_stats"}};
+        {"4", "gamehistory_replays"}, {"1", "gamehistory_leaderboard"}, {"0", "gamehistory_stats"}};
     for (const auto& [tab, panel] : tabs)
     {
-        form->OnClickTab(tab);
+        form->OnSelectTab(tab);
         ASSERT_NE(form->GetTabPanel(), nullptr) << tab;
         EXPECT_EQ(form->GetTabPanel()->GetFormId(), panel);
         EXPECT_EQ(form->GetChildren().size(), 1u);
         EXPECT_EQ(Calls("gamehistory_tabs", "Receive_ShowTab").back().args[0].GetNumber(),
                   std::stod(tab));
     }
-    form->OnClickTab("3");
+    form->OnSelectTab("3");
     EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabStats);
 
     auto* stats = dynamic_cast<Panel*>(form->GetTabPanel());
@@ -268,8 +271,7 @@ TEST_F(HistoryFormTest, EachTabMakesItsPanelAndTheFailureAnswerMovesOn)
     services.sounds.clear();
     boxes.Answer(1);
     EXPECT_EQ(services.sounds, std::vector<int32_t>{2});
-    EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabLeaderboard);
-    EXPECT_EQ(form->GetTabPanel()->GetFormId(), "gamehistory_leaderboard");
+    EXPECT_EQ(services.screens, std::vector<std::string>{"main_menu"});
 }
 
 // A hidden game history form is not handed the answer.
@@ -284,14 +286,16 @@ TEST_F(HistoryFormTest, AHiddenFormHearsNoAnswer)
     Answer(stats->GetPendingRequest(), false);
     boxes.Answer(1);
     EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabStats);
+    EXPECT_TRUE(services.screens.empty());
 }
 
 // A sign-in or sign-out makes the shown tab's panel afresh; other account events do not.
 TEST_F(HistoryFormTest, SignInAndOutReloadTheShownTab)
 {
+    account.localUser = kUser;
     GameHistoryForm* form = Open();
     ASSERT_NE(form, nullptr);
-    form->OnClickTab("1");
+    form->OnSelectTab("1");
     const size_t made = leaderboard.boards.size();
     Net::ListenerRegistry::Dispatch(Net::AccountEvent(Net::kAccountEventPresenceUpdated, 1));
     EXPECT_EQ(leaderboard.boards.size(), made);
@@ -303,6 +307,69 @@ TEST_F(HistoryFormTest, SignInAndOutReloadTheShownTab)
         EXPECT_EQ(form->GetTabPanel()->GetFormId(), "gamehistory_leaderboard");
         EXPECT_EQ(form->GetChildren().size(), 1u);
     }
+}
+
+// Only the replays tab opens without a signed-in user of full access; the others open the
+// needs-online box and keep the shown tab. A tab text that is no number is ignored.
+TEST_F(HistoryFormTest, TabsOtherThanTheReplaysNeedAnOnlineUser)
+{
+    struct Case
+    {
+        uint64_t user;
+        bool limited;
+        const char* tab;
+        int32_t shown;  // the tab shown afterwards
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {0, false, "4", GameHistoryForm::kTabReplays, 0},
+        {0, false, "0", GameHistoryForm::kTabReplays, 1},
+        {kUser, true, "1", GameHistoryForm::kTabReplays, 1},
+        {kUser, false, "1", GameHistoryForm::kTabLeaderboard, 0},
+        {0, false, "x", GameHistoryForm::kTabReplays, 0},
+        {0, false, "", GameHistoryForm::kTabReplays, 0},
+    };
+    GameHistoryForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tab);
+        ASSERT_TRUE(form->ShowTab(GameHistoryForm::kTabReplays));
+        while (boxes.GetBoxCount() > 0)
+        {
+            boxes.Answer(1);
+        }
+        account.localUser = c.user;
+        account.limited = c.limited;
+        const size_t before = boxes.GetBoxCount();
+        services.sounds.clear();
+        form->OnSelectTab(c.tab);
+        EXPECT_EQ(form->GetCurrentTab(), c.shown);
+        EXPECT_EQ(boxes.GetBoxCount() - before, c.boxes);
+        EXPECT_EQ(services.sounds.size(),
+                  c.shown != GameHistoryForm::kTabReplays || std::string(c.tab) == "4" ? 1u : 0u);
+    }
+}
+
+// Account event 4 away from the replays tab shows that tab and the lost-access box; on the
+// replays tab it does nothing.
+TEST_F(HistoryFormTest, LostAccessFallsBackToTheReplaysTab)
+{
+    account.localUser = kUser;
+    GameHistoryForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->OnSelectTab("1");
+    const size_t before = boxes.GetBoxCount();
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(GameHistoryForm::kAccountEventAccessLost, 1));
+    EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabReplays);
+    ASSERT_NE(form->GetTabPanel(), nullptr);
+    EXPECT_EQ(form->GetTabPanel()->GetFormId(), "gamehistory_replays");
+    EXPECT_EQ(boxes.GetBoxCount(), before + 1);
+    boxes.Answer(1);
+    const size_t shown = Calls("gamehistory_tabs", "Receive_ShowTab").size();
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(GameHistoryForm::kAccountEventAccessLost, 1));
+    EXPECT_EQ(boxes.GetBoxCount(), before);
+    EXPECT_EQ(Calls("gamehistory_tabs", "Receive_ShowTab").size(), shown);
 }
 
 // A form of the player statistics frame's id that takes the answer.
@@ -332,12 +399,79 @@ TEST_F(HistoryFormTest, TheVisibleStatisticsFrameTakesTheAnswerFirst)
     boxes.Answer(1);
     EXPECT_EQ(frame->answers, std::vector<int32_t>{3});  // the kind of the box's one button
     EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabStats);
+    EXPECT_TRUE(services.screens.empty());
 
     frame->SetClipVisible(false);
     stats->Refresh();  // the failure left nothing received: it asks again
     Answer(stats->GetPendingRequest(), false);
     boxes.Answer(1);
     EXPECT_EQ(frame->answers.size(), 1u);
-    EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabLeaderboard);
+    EXPECT_EQ(services.screens, std::vector<std::string>{"main_menu"});
+}
+// The program's own statistics frame: it makes the panel for its user, and its back button or
+// a failed load closes it with sound 1; the lobby chat panel comes back unless the frame was
+// opened from the game history screen or "nochatlobby" is given.
+TEST_F(HistoryFormTest, ThePlayerStatisticsFrameShowsAndCloses)
+{
+    GFxPtr<RecordingMovieDef> chatDefinition{
+        GFxNew<RecordingMovieDef>("chat_channels_panel.uid", 1024.0f, 768.0f)};
+    GFxPtr<GFxMovieView> chatView{chatDefinition->CreateInstance(true)};
+    auto* chat = new ChatChannelsPanel(chatView.Get());
+    SFMovieManager::Instance()->AddMovie(chat, ChatChannelsPanel::kLayer);
+    SFMovieManager::Instance()->ProcessRequestQueue();
+
+    struct Case
+    {
+        const char* owner;  // the owner's movie
+        bool noChatLobby;
+        bool failedLoad;  // closed by the failure box, not the back button
+        bool chatShown;
+    };
+    const Case cases[] = {
+        {"gamehistory_leaderboard.swf", false, false, true},
+        {"gamehistory_leaderboard.swf", true, false, false},
+        {"gamehistory_tabs.swf", false, false, false},
+        {"gamehistory_leaderboard.swf", false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.owner);
+        const std::vector<const char*> argv = c.noChatLobby
+                                                  ? std::vector<const char*>{"afl2", "-nochatlobby"}
+                                                  : std::vector<const char*>{"afl2"};
+        Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        chat->RequestVisible(false);
+        BaseForm* owner = m_forms->CreateClipForm("_root.owner", c.owner);
+        ASSERT_NE(owner, nullptr);
+        ASSERT_TRUE(owner->QueueChildRequest(
+            PlayerStatsForm::kFormId,
+            new FEHelpers::PopupMenuHelper::PlayerStatsFrameData(kUser, true, 0)));
+        auto* frame = dynamic_cast<PlayerStatsForm*>(
+            m_forms->CreateClipForm("_root.owner.frame", "player_stats_frame.swf"));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->GetParent(), owner);
+        m_forms->OnUpdate(0.0f);
+        auto* stats = dynamic_cast<Panel*>(frame->FindChildForm(GameHistoryStatsPanel::kFormId));
+        ASSERT_NE(stats, nullptr);
+        EXPECT_EQ(stats->GetClipPath(), "_root.owner.frame.stats");
+        services.sounds.clear();
+        if (c.failedLoad)
+        {
+            Answer(stats->GetPendingRequest(), false);
+            ASSERT_EQ(boxes.GetBoxCount(), 1u);
+            boxes.Answer(1);
+            EXPECT_EQ(services.sounds, (std::vector<int32_t>{2, 1}));
+        }
+        else
+        {
+            frame->Close();
+            EXPECT_EQ(services.sounds, std::vector<int32_t>{1});
+        }
+        EXPECT_FALSE(frame->IsClipVisible());
+        EXPECT_EQ(chat->IsVisibleRequested(), c.chatShown);
+        m_forms->RemoveForm("_root.owner", c.owner);
+    }
+    const char* const plain[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, plain);
 }
 }  // namespace

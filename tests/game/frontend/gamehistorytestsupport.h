@@ -149,21 +149,25 @@ private:
     Net::QueryId m_next = 100;
 };
 
-// The local account, signed in as `localUser`, online when `online` is set.
+// The local account, signed in as `localUser` (of limited access when `limited` is set),
+// online when `online` is set.
 class HistoryAccount : public Net::LocalAccount
 {
 public:
     explicit HistoryAccount(const std::filesystem::path& folder) : Net::LocalAccount(folder) {}
     bool IsConnected() const override { return online; }
+    bool IsSignedIn(int32_t) const override { return localUser != 0; }
     bool GetLocalUser(int32_t, Net::ProfileInfo& out) const override
     {
         out = Net::ProfileInfo();
         out.userID = localUser;
         out.name = u"Local";
+        out.secondFlag = limited;
         return localUser != 0;
     }
 
     bool online = false;
+    bool limited = false;
     uint64_t localUser = 0;
 };
 

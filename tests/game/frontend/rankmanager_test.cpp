@@ -194,6 +194,32 @@ TEST(RankManager, RanksThresholdsAndWidths)
     EXPECT_EQ(GetRankWidth(3, list), 300u);
 }
 
+// The header's progress: the span of a rank and the experience into it on the new table; a
+// rank past the list has span 0, not a wrapped difference.
+TEST(RankManager, SpansAndExperienceIntoTheRank)
+{
+    RankManager ranks;
+    ranks.SetThresholds({}, {100, 300, 600});
+    struct Case
+    {
+        uint32_t experience;
+        uint32_t rank;
+        uint32_t into;
+        uint32_t span;
+    };
+    const Case cases[] = {{0, 1, 0, 100},     {100, 1, 100, 100}, {101, 2, 1, 200},
+                          {450, 3, 150, 300}, {600, 3, 300, 300}, {601, 60, 601, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.experience);
+        EXPECT_EQ(ranks.GetRank(c.experience), c.rank);
+        EXPECT_EQ(ranks.GetExpIntoRank(c.experience), c.into);
+        EXPECT_EQ(ranks.GetRankSpan(c.rank), c.span);
+    }
+    EXPECT_EQ(ranks.GetRankSpan(4), 0u);
+    EXPECT_EQ(ranks.GetRankSpan(0), 0u);
+}
+
 // The program's one table ranks on its new thresholds only; Destroy leaves no table behind.
 TEST(RankManager, TheGlobalTableRanksOnTheNewThresholdsUntilDestroyed)
 {

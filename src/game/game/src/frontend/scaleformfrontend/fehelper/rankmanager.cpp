@@ -192,6 +192,23 @@ uint32_t RankManager::GetRank(uint32_t experience, const std::vector<uint32_t>& 
     return kTopRank;
 }
 
+uint32_t RankManager::GetRankSpan(uint32_t rank) const
+{
+    return GetRankWidth(rank, m_newThresholds);
+}
+
+uint32_t RankManager::GetExpIntoRank(uint32_t experience) const
+{
+    const uint32_t rank = GetRank(experience);
+    if (rank < 2)
+    {
+        return experience;
+    }
+    // Every threshold below the experience's rank lies below the experience.
+    const uint32_t below = GetRankThreshold(rank - 1, m_newThresholds);
+    return experience >= below ? experience - below : 0;
+}
+
 bool RankManager::FindUnlock(uint32_t rank, uint8_t raceId, std::string& icon, int32_t& locID) const
 {
     const auto race = m_unlocks.find(raceId);
@@ -256,5 +273,7 @@ uint32_t GetRankWidth(uint32_t n, const std::vector<uint32_t>& thresholds)
     {
         return GetRankThreshold(n, thresholds);
     }
-    return GetRankThreshold(n, thresholds) - GetRankThreshold(n - 1, thresholds);
+    const uint32_t top = GetRankThreshold(n, thresholds);
+    const uint32_t below = GetRankThreshold(n - 1, thresholds);
+    return top >= below ? top - below : 0;
 }

@@ -60,6 +60,11 @@ public:
     static uint32_t GetRank(uint32_t experience, const std::vector<uint32_t>& thresholds);
     // The rank on the new table.
     uint32_t GetRank(uint32_t experience) const { return GetRank(experience, m_newThresholds); }
+    // The width of `rank` on the new table (see GetRankWidth).
+    uint32_t GetRankSpan(uint32_t rank) const;
+    // How far `experience` lies into its rank on the new table: the experience itself below
+    // rank 2, else the experience beyond the threshold of the rank before.
+    uint32_t GetExpIntoRank(uint32_t experience) const;
     // The first record of the race with that rank; false when there is none.
     bool FindUnlock(uint32_t rank, uint8_t raceId, std::string& icon, int32_t& locID) const;
 
@@ -81,5 +86,6 @@ private:
 
 // The n-th threshold counting from 1; 0 for n 0 or beyond the list.
 uint32_t GetRankThreshold(uint32_t n, const std::vector<uint32_t>& thresholds);
-// The width of rank n: its threshold minus the previous one (the first threshold for n < 2).
+// The width of rank n: its threshold minus the previous one (the first threshold for n < 2);
+// 0 for a rank past the list, whose threshold counts as 0, rather than a wrapped difference.
 uint32_t GetRankWidth(uint32_t n, const std::vector<uint32_t>& thresholds);

@@ -11,6 +11,7 @@
 #include "game/scaleform/sfcalls.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/accountevents.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ GameHistoryForm::~GameHistoryForm() = default;
 
 void GameHistoryForm::Initialize(const ChildRequest& request)
 {
-    m_screen.Bind("OnClickTab", fastdelegate::MakeDelegate(this, &GameHistoryForm::OnClickTab));
+    m_screen.Bind("OnSelectTab", fastdelegate::MakeDelegate(this, &GameHistoryForm::OnSelectTab));
     m_screen.Bind("OnClickBack", fastdelegate::MakeDelegate(this, &GameHistoryForm::OnClickBack));
     m_screen.Show();
     const auto* init = dynamic_cast<const InitData*>(request.initData.get());
@@ -91,16 +92,29 @@ void GameHistoryForm::LoadTabPanel(int32_t tab)
     }
 }
 
-void GameHistoryForm::OnClickTab(const char* text)
+bool GameHistoryForm::HasOnlineUser()
 {
-    if (FEHelper::IgnoredForMessageBox("GameHistoryForm", "OnClickTab"))
+    const Net::AccountInterface& account = Net::GetAccountInterface();
+    Net::ProfileInfo profile;
+    // The record's second flag marks a user of limited access.
+    return account.IsSignedIn(0) && account.GetLocalUser(0, profile) && !profile.secondFlag;
+}
+
+void GameHistoryForm::OnSelectTab(const char* text)
+{
+    if (FEHelper::IgnoredForMessageBox("GameHistoryForm", "OnSelectTab"))
     {
         return;
     }
     int32_t tab = 0;
     if (!GameHistory::ReadEntryIndex(text, tab) || GetTabFormId(tab) == nullptr)
     {
-        dbTracef("GameHistoryForm::OnClickTab - no such tab [%.32s]", text != nullptr ? text : "");
+        dbTracef("GameHistoryForm::OnSelectTab - no such tab [%.32s]", text != nullptr ? text : "");
+        return;
+    }
+    if (tab != kTabReplays && !HasOnlineUser())
+    {
+        m_box.Open(kNeedsOnlineTitle, kNeedsOnlineText, 3, 0, nullptr);
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
@@ -126,9 +140,16 @@ void GameHistoryForm::OnAccountEvent(const Net::AccountEvent& event)
         case Net::kAccountEventLogout:
         case Net::kAccountEventSignedOut:
             // The panels read the signed-in user when they are made.
-            if (m_currentTab != kNoTab)
+            if (GetTabPanel() != nullptr)
             {
                 LoadTabPanel(m_currentTab);
+            }
+            break;
+        case kAccountEventAccessLost:
+            if (m_currentTab != kTabReplays)
+            {
+                ShowTab(kTabReplays);
+                m_box.Open(kAccessLostTitle, kAccessLostText, 3, 0, nullptr);
             }
             break;
         default:
@@ -138,5 +159,5 @@ void GameHistoryForm::OnAccountEvent(const Net::AccountEvent& event)
 
 void GameHistoryForm::OnStatsFailureAnswer(int32_t /*answer*/)
 {
-    ShowTab(kTabLeaderboard);
+    MonitorServices::Instance().TransitionToScreen(kBackScreen, nullptr);
 }

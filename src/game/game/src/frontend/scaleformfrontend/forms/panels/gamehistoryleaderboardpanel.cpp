@@ -25,8 +25,8 @@ constexpr int32_t kClickSound = 2;
 // The ranked boards' kinds by sort column: true skill, wins, winning streak.
 constexpr int32_t kBoardKindOfColumn[] = {0, 2, 1};
 // Ranks asked for around the local user: the page centred on him.
-constexpr int32_t kAroundUserFirst = -(GameHistoryLeaderboardPanel::kPageSize / 2 - 1);
-constexpr int32_t kAroundUserLast = GameHistoryLeaderboardPanel::kPageSize / 2;
+constexpr int32_t kAroundUserFirst = -(GameHistoryLeaderboardPanel::kPageSize / 2);
+constexpr int32_t kAroundUserLast = GameHistoryLeaderboardPanel::kPageSize / 2 - 1;
 
 int32_t Detail(const Net::LeaderboardEntry& entry, size_t index)
 {
@@ -97,9 +97,9 @@ void GameHistoryLeaderboardPanel::Initialize(const ChildRequest& request)
         m_screen.Bind(event, fastdelegate::MakeDelegate(this, handler));
     }
     m_screen.Show();
-    PopulateFilterDropDown();
+    PopulateRangeDropDown();
     PopulateMatchTypeDropDown();
-    SendRequest();
+    RequestLeaderboard();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +119,7 @@ void GameHistoryLeaderboardPanel::PopulateMatchTypeDropDown()
     m_matchType = kMatchTypes[inList ? static_cast<size_t>(m_matchType) : 0].value;
 }
 
-void GameHistoryLeaderboardPanel::PopulateFilterDropDown()
+void GameHistoryLeaderboardPanel::PopulateRangeDropDown()
 {
     const std::vector<FEHelper::DropDownEntry> entries = DropDownTexts(kFilters);
     const std::u16string title = Localizer::GetString(kDropDownTitle).GetText();
@@ -127,17 +127,31 @@ void GameHistoryLeaderboardPanel::PopulateFilterDropDown()
     const char* function =
         FEHelper::MakeDropDownListCall(kFilterDropDown, title, entries, false, args);
     SFCallInvoke(m_screen.GetMovie(), function, args);
-    int32_t position = 1;
-    PlayerProfile* profile = CurrentProfile();
-    int32_t stored = 0;
-    if (profile != nullptr && profile->ReadSettingInt(kProfileTable, kLastFilterKey, stored) &&
-        stored >= 0 && static_cast<size_t>(stored) < kFilters.size())
+    // A remembered position outside the list falls back to the first entry.
+    int32_t position = LoadLeaderboardFilter();
+    if (position < 0 || static_cast<size_t>(position) >= kFilters.size())
     {
-        position = stored;
+        position = 0;
     }
     m_filter = kFilters[static_cast<size_t>(position)].value;
     SFCallInvoke(m_screen.GetMovie(), "Receive_SetDropDownSelection",
                  {GFxValue::MakeNumber(kFilterDropDown), GFxValue::MakeNumber(position)});
+}
+
+int32_t GameHistoryLeaderboardPanel::LoadLeaderboardFilter()
+{
+    int32_t stored = 1;
+    PlayerProfile* profile = CurrentProfile();
+    if (profile == nullptr || !profile->ReadSettingInt(kProfileTable, kLastFilterKey, stored))
+    {
+        return 1;
+    }
+    return stored;
+}
+
+void GameHistoryLeaderboardPanel::SaveLeaderboardFilter(int32_t index)
+{
+    WriteProfileSetting(kLastFilterKey, index);
 }
 
 void GameHistoryLeaderboardPanel::WriteProfileSetting(const char* key, int32_t position)
@@ -173,12 +187,12 @@ void GameHistoryLeaderboardPanel::OnSelectDropDownItem(const char* text)
             return;
         }
         m_filter = kFilters[static_cast<size_t>(position)].value;
-        WriteProfileSetting(kLastFilterKey, position);
+        SaveLeaderboardFilter(position);
     }
     m_pageStart = 1;
     m_firstRank = 0;
     m_lastRank = 0;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,7 +206,7 @@ void GameHistoryLeaderboardPanel::OnClickTrueSkillHeader(const char* /*text*/)
     }
     m_sortColumn = kSortTrueSkill;
     m_pageStart = 1;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 void GameHistoryLeaderboardPanel::OnClickWinsHeader(const char* /*text*/)
@@ -203,7 +217,7 @@ void GameHistoryLeaderboardPanel::OnClickWinsHeader(const char* /*text*/)
     }
     m_sortColumn = kSortWins;
     m_pageStart = 1;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 void GameHistoryLeaderboardPanel::OnClickStreakHeader(const char* /*text*/)
@@ -213,18 +227,19 @@ void GameHistoryLeaderboardPanel::OnClickStreakHeader(const char* /*text*/)
         return;
     }
     m_sortColumn = kSortStreak;
-    SendRequest();
+    RequestLeaderboard();
 }
 
 bool GameHistoryLeaderboardPanel::CanPageForward() const
 {
-    return m_filter == kFilterGlobal && m_lastRank != 0 &&
+    return m_filter != kFilterFriends && m_lastRank != 0 &&
            m_lastRank - m_firstRank + 1 >= kPageSize;
 }
 
 bool GameHistoryLeaderboardPanel::CanPageBack() const
 {
-    return m_filter == kFilterGlobal && m_lastRank != 0 && m_pageStart > 1;
+    return m_filter != kFilterFriends && m_lastRank != 0 &&
+           !(m_filter == kFilterGlobal && m_pageStart == 1) && m_firstRank > 1;
 }
 
 void GameHistoryLeaderboardPanel::OnClickNext(const char* /*text*/)
@@ -235,8 +250,11 @@ void GameHistoryLeaderboardPanel::OnClickNext(const char* /*text*/)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
-    m_pageStart += kPageSize;
-    SendRequest();
+    // Paging goes on globally from the place after the last one shown, also after the places
+    // around the user.
+    m_filter = kFilterGlobal;
+    m_pageStart = m_lastRank + 1;
+    RequestLeaderboard();
 }
 
 void GameHistoryLeaderboardPanel::OnClickPrev(const char* /*text*/)
@@ -247,8 +265,9 @@ void GameHistoryLeaderboardPanel::OnClickPrev(const char* /*text*/)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    m_filter = kFilterGlobal;
     m_pageStart = std::max(1, m_pageStart - kPageSize);
-    SendRequest();
+    RequestLeaderboard();
 }
 
 void GameHistoryLeaderboardPanel::SendPagingState()
@@ -279,21 +298,21 @@ bool GameHistoryLeaderboardPanel::GetBoardName(int32_t matchType, int32_t sortCo
     return false;
 }
 
-bool GameHistoryLeaderboardPanel::SendRequest()
+bool GameHistoryLeaderboardPanel::RequestLeaderboard()
 {
     Net::LeaderboardInterface* leaderboards = StatLogging::GetLeaderboard();
     std::string board;
     if (leaderboards == nullptr || !GetBoardName(m_matchType, m_sortColumn, board))
     {
         dbTracef(
-            "GameHistoryLeaderboardPanel::SendRequest - no board for match type %d, "
+            "GameHistoryLeaderboardPanel::RequestLeaderboard - no board for match type %d, "
             "column %d",
             m_matchType, m_sortColumn);
         return false;
     }
     const int32_t details = m_matchType <= 2 ? kRankedDetails : kSurvivalDetails;
     int32_t first = m_pageStart;
-    int32_t last = m_pageStart + kPageSize - 1;
+    int32_t last = m_pageStart + kPageSize;
     int32_t kind = Net::LeaderboardInterface::kRequestGlobal;
     if (m_filter == kFilterAroundUser)
     {
@@ -303,6 +322,8 @@ bool GameHistoryLeaderboardPanel::SendRequest()
     }
     else if (m_filter == kFilterFriends)
     {
+        first = 0;
+        last = 0;
         kind = Net::LeaderboardInterface::kRequestFriends;
     }
     m_pendingRequest = leaderboards->RequestLeaderboard(board, details, first, last, kind);
@@ -335,7 +356,7 @@ void GameHistoryLeaderboardPanel::OnLeaderboardEvent(const Net::LeaderboardEvent
         case 1:
         case 2:
             BuildRankedRows(*answer);
-            SendRankedRows();
+            UpdateLeaderboards();
             break;
         case 3:
         case 5:
@@ -413,7 +434,7 @@ void GameHistoryLeaderboardPanel::BuildSurvivalRows(const Net::GetSteamLeaderboa
     }
 }
 
-void GameHistoryLeaderboardPanel::SendRankedRows()
+void GameHistoryLeaderboardPanel::UpdateLeaderboards()
 {
     // Per row: rank, name, score, rating, wins, losses, streak and race picture.
     std::vector<std::string> pictures;

@@ -133,12 +133,18 @@ public:
     // Sends the match-type drop-down and selects the stored match type (position 0 for a
     // value of 7 or more).
     void PopulateMatchTypeDropDown();
-    // Sends the filter drop-down and selects the profile's filter (position 1 when missing).
-    void PopulateFilterDropDown();
+    // Sends the range drop-down and selects the profile's position (1 when missing, the
+    // first entry for one outside the list).
+    void PopulateRangeDropDown();
+    // The range drop-down position remembered as "LastLeaderboardFilter" in the profile's
+    // "live" table: stored as given (nothing without a profile), read back as stored, 1 when
+    // nothing is stored.
+    static void SaveLeaderboardFilter(int32_t index);
+    static int32_t LoadLeaderboardFilter();
     // Asks for the rows of the current board, filter and page; the id becomes the pending
     // request and the movie shows its searching state. False without a leaderboard service
     // or board name.
-    bool SendRequest();
+    bool RequestLeaderboard();
     // The board of a match type and sort column; false for a match type out of range.
     static bool GetBoardName(int32_t matchType, int32_t sortColumn, std::string& out);
     // Whether paging can move forward or back from the last answer.
@@ -160,12 +166,12 @@ private:
     void BuildRankedRows(const Net::GetSteamLeaderboardEvent& answer);
     // `waveBoard`: the board of match types 4 and 6, whose details 2 and 5 are swapped.
     void BuildSurvivalRows(const Net::GetSteamLeaderboardEvent& answer, bool waveBoard);
-    void SendRankedRows();
+    void UpdateLeaderboards();
     void SendSurvivalRows();
     void SetSearching(bool searching);
     void SendPagingState();
     void ShowRowPopup(const std::u16string& name, uint64_t userId, int32_t context);
-    void WriteProfileSetting(const char* key, int32_t position);
+    static void WriteProfileSetting(const char* key, int32_t position);
 
     std::vector<RankedRow> m_rankedRows;
     std::vector<SurvivalRow> m_survivalRows;
