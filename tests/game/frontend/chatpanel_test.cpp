@@ -24,22 +24,10 @@ namespace
 using Line = chattest::FakeChat::MemberLine;
 constexpr uint64_t kParty = Net::PartyInterface::kPartyID;
 
-// The match with its player records found by id; slots of any status.
+// The match with its players in slots of any status.
 class ChatMatch final : public mmtest::FakeMatch
 {
 public:
-    bool GetPlayer(uint64_t user, Net::MatchPlayerInfo& out) const override
-    {
-        for (const Net::MatchPlayerInfo& player : players)
-        {
-            if (player.userID == user)
-            {
-                out = player;
-                return true;
-            }
-        }
-        return false;
-    }
     void Add(uint64_t user, int32_t status, uint8_t team, bool privilege = false)
     {
         AddPlayer(user, u"P", team);
