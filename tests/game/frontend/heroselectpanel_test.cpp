@@ -21,6 +21,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/dropdownlist.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/moviepath.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armychapterpicker.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
@@ -122,6 +123,42 @@ TEST_F(HeroSelectPanelTest, ARandomRaceShowsADrawnRaceButReportsRandom)
     EXPECT_EQ(results[1].race, 0);
     EXPECT_EQ(results[1].hero, 0);
     EXPECT_EQ(panel.GetShownRace(), 0);
+}
+
+// The race shown carries the local player's rank line: the rank's text, the experience into
+// the rank and the rank's width; without the rank table all three are empty.
+TEST_F(HeroSelectPanelTest, TheRaceShownSendsTheLocalPlayersRankLine)
+{
+    struct Case
+    {
+        const char* what;
+        bool withRanks;
+        const char16_t* text;
+        double span;
+    };
+    const Case cases[] = {
+        {"a player without experience is in rank 1", true, u"Rank 1", 100.0},
+        {"no rank table", false, u"Rank 0", 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RankManager::Destroy();
+        if (c.withRanks)
+        {
+            RankManager::Create()->SetThresholds({}, {100, 300, 600});
+        }
+        const size_t before = Count("Receive_SetCurrentRank");
+        panel.ShowForSlot(0, 0, false, {});
+        EXPECT_EQ(Count("Receive_SetCurrentRank"), before + 1);
+        const std::vector<GFxStoredValue>* rank = Args("Receive_SetCurrentRank");
+        ASSERT_NE(rank, nullptr);
+        ASSERT_EQ(rank->size(), 3u);
+        EXPECT_EQ((*rank)[0].GetStringW(), c.text);
+        EXPECT_EQ((*rank)[1].GetNumber(), 0.0);
+        EXPECT_EQ((*rank)[2].GetNumber(), c.span);
+    }
+    RankManager::Destroy();
 }
 
 TEST_F(HeroSelectPanelTest, HeroesAreRememberedPerRaceAndAnUnknownRaceGivesZero)

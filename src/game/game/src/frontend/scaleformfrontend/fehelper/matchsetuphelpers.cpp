@@ -68,20 +68,6 @@ ArmyColours RandomChapterColours(uint8_t race)
     return colours->ToColourRecord(chapters[pick]);
 }
 
-// The local user's rank with the race: his player-versus-player experience with it (0 when
-// unknown) on the rank table; 0 without the rank manager.
-uint8_t LocalRaceRank(uint8_t race)
-{
-    const RankManager* ranks = RankManager::Instance();
-    if (ranks == nullptr)
-    {
-        return 0;
-    }
-    const int32_t experience = StatLogging::Instance().GetLocalPvpExperience(race);
-    const uint32_t rank = ranks->GetRank(static_cast<uint32_t>(std::max(experience, 0)));
-    return static_cast<uint8_t>(std::min<uint32_t>(rank, RankManager::kTopRank));
-}
-
 PlayerProfile* CurrentProfile()
 {
     PlayerProfileMan* profiles = PlayerProfileMan::Instance();
@@ -367,7 +353,7 @@ bool BuildSlotMetaData(const SlotMetaDataRequest& request)
     {
         metaData.colours = ChapterColours(race, request.chapterIndex);
     }
-    metaData.onlineLevel = LocalRaceRank(race);
+    metaData.onlineLevel = GetLocalRaceRank(race);
     *request.out = EncodeSlotMetaData(metaData);
     return true;
 }
@@ -534,4 +520,16 @@ bool DrawRandomSlotChoices(Net::MatchInterface* match)
     }
     return true;
 }
+uint8_t GetLocalRaceRank(uint8_t raceId)
+{
+    const RankManager* ranks = RankManager::Instance();
+    if (ranks == nullptr)
+    {
+        return 0;
+    }
+    const int32_t experience = StatLogging::Instance().GetLocalPvpExperience(raceId);
+    const uint32_t rank = ranks->GetRank(static_cast<uint32_t>(std::max(experience, 0)));
+    return static_cast<uint8_t>(std::min<uint32_t>(rank, RankManager::kTopRank));
+}
+
 }  // namespace MatchSetupHelpers

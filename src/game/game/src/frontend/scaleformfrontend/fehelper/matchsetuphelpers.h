@@ -143,6 +143,11 @@ bool IsLocalUserInList(const std::vector<Entry>& entries)
                        [&](const Entry& entry) { return entry.userID == local.userID; });
 }
 
+// The local user's rank with the race: his player-versus-player experience with it (0 when
+// unknown, and for the random and no race) on the rank manager's table, at most kTopRank;
+// 0 without the rank manager.
+uint8_t GetLocalRaceRank(uint8_t raceId);
+
 // Whether the match's game options choose a solo or a team free-for-all.
 bool IsFreeForAllSetup(const Net::MatchInterface* match = nullptr);
 

@@ -138,6 +138,12 @@ void GameSetupForm::Initialize(const ChildRequest& request)
     RelayoutSlots(map.GetMaxPlayers(), keepSlots);
     CreateHelpers(info);
     BindEvents();
+    // The custom badges of the players already seated; later arrivals come with the match's
+    // updates.
+    if (TeamColourManager* colours = TeamColourManager::Instance())
+    {
+        colours->RequestPlayerBadges();
+    }
     if (match->IsHost())
     {
         if (m_populateComputers != 0 || AppSwitches::Exist(kForcePopulateSwitch))
@@ -447,6 +453,11 @@ void GameSetupForm::LeaveToPreviousForm()
     m_returnForm.clear();
     m_returnData = 0;
     PlayFrontEndSound(kWipeSound);
+    // Badges still asked of this match's players will not be wanted in another one.
+    if (TeamColourManager* colours = TeamColourManager::Instance())
+    {
+        colours->ClearPendingBadges();
+    }
     if (Net::MatchInterface* match = FEHelper::GetMatchInterface())
     {
         match->DisconnectAsync();

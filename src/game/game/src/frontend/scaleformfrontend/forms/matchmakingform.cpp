@@ -981,6 +981,11 @@ void MatchMakingForm::Leave()
     {
         parties->LeaveParty(kParty);
     }
+    // Badges still asked of a found match's players will not be wanted any more.
+    if (TeamColourManager* colours = TeamColourManager::Instance())
+    {
+        colours->ClearPendingBadges();
+    }
     Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
     if (quickMatch != nullptr && quickMatch->IsHosting() && boxes != nullptr)

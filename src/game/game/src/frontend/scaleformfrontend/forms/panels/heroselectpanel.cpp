@@ -12,6 +12,7 @@
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
 #include "engine/util/dictionary.h"
 #include "engine/velloc/velloc.h"
@@ -50,8 +51,9 @@
 
 namespace
 {
-constexpr size_t kShownHeroNames = 4;   // the hero buttons of the panel's screen
-constexpr int32_t kShownRaceNames = 6;  // its race buttons, the race drop-down's first places
+constexpr uint32_t kRankText = 9109788;  // "Rank %1%"
+constexpr size_t kShownHeroNames = 4;    // the hero buttons of the panel's screen
+constexpr int32_t kShownRaceNames = 6;   // its race buttons, the race drop-down's first places
 
 ScaleformFrontEnd* TheFrontEnd()
 {
@@ -138,17 +140,6 @@ uint8_t PreselectedRace()
         return static_cast<uint8_t>(last);
     }
     return RaceAtDropDownPosition(0);
-}
-
-// The local player's rank with the race: his ranked 1v1 experience on the rank table (rank 1
-// without a table).
-int32_t LocalRank(uint8_t race)
-{
-    const RankManager* ranks = RankManager::Instance();
-    const int32_t experience = StatLogging::Instance().GetLocalPvpExperience(race);
-    return ranks != nullptr ? static_cast<int32_t>(
-                                  ranks->GetRank(static_cast<uint32_t>(std::max(experience, 0))))
-                            : 1;
 }
 
 // A number of the profile as a hero index: a whole number 0 ... 255, else 0 (the profile is a
@@ -530,6 +521,22 @@ void HeroSelectPanel::Receive_SetRaceIcon(uint8_t race)
     }
 }
 
+void HeroSelectPanel::Receive_SetCurrentRank(uint8_t race)
+{
+    // The rank line of the race shown: "Rank N", how far the experience lies into the rank and
+    // the rank's width (both 0 without the rank manager).
+    const uint8_t rank = MatchSetupHelpers::GetLocalRaceRank(race);
+    const RankManager* ranks = RankManager::Instance();
+    const uint32_t experience =
+        static_cast<uint32_t>(std::max(StatLogging::Instance().GetLocalPvpExperience(race), 0));
+    LocString text;
+    Localizer::FormatText(text, kRankText, static_cast<int32_t>(rank));
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetCurrentRank",
+                {GFxValue::MakeStringW(text.GetText().c_str()),
+                 GFxValue::MakeNumber(ranks != nullptr ? ranks->GetExpIntoRank(experience) : 0),
+                 GFxValue::MakeNumber(ranks != nullptr ? ranks->GetRankSpan(rank) : 0)});
+}
+
 void HeroSelectPanel::ShowHeroModel()
 {
     if (m_scene == nullptr)
@@ -538,7 +545,8 @@ void HeroSelectPanel::ShowHeroModel()
     }
     m_modelView.Release();
     const uint8_t hero = m_hero == kRandom || m_hero == kNone ? 0 : m_hero;
-    SetPreviewUnit(*m_scene, m_shownRace, hero, LocalRank(m_shownRace), m_chapter.keyName);
+    SetPreviewUnit(*m_scene, m_shownRace, hero, MatchSetupHelpers::GetLocalRaceRank(m_shownRace),
+                   m_chapter.keyName);
     m_scene->SetVisible(true);
     m_modelView.Hold(m_scene.get(), static_cast<int32_t>(m_scene->GetModelCount()));
     if (m_scene->GetModelCount() > 0)
@@ -634,6 +642,7 @@ void HeroSelectPanel::ShowRace(uint8_t race)
     m_shownRace = race;
     m_selection.SelectDropDown(DropDownPositionOfRace(race));
     Receive_SetRaceIcon(race);
+    Receive_SetCurrentRank(race);
 
     // The heroes of the race shown, the remembered one selected (a random race keeps a random
     // hero).

@@ -216,6 +216,8 @@ private:
     void HideHeroModel();
     void Hide();
     void Receive_SetRaceIcon(uint8_t race);
+    // "Receive_SetCurrentRank": the local user's rank with the race.
+    void Receive_SetCurrentRank(uint8_t race);
 
     uint8_t m_race = kRandom;
     uint8_t m_hero = 1;
