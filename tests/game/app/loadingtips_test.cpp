@@ -49,7 +49,7 @@ protected:
 TEST_F(LoadingTipsTest, RaceTipsComeFirstThenTheGeneralOnceThenTheScenariosCategory)
 {
     TipSet set = MakeSet();
-    PlayerProfile* profile = LoadingTips::CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     ASSERT_NE(profile, nullptr);
     int draws = 0;
     const auto random = [&draws]
@@ -92,14 +92,13 @@ TEST_F(LoadingTipsTest, RaceTipsComeFirstThenTheGeneralOnceThenTheScenariosCateg
     // The progress was saved with the profile.
     PlayerProfileMan::Instance()->ReleaseCurrentProfile();
     ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
-    EXPECT_FLOAT_EQ(LoadingTips::CurrentProfile()->GetFloat("tips", "vendrake_highest", -5.0f),
-                    0.0f);
+    EXPECT_FLOAT_EQ(PlayerProfileMan::Current()->GetFloat("tips", "vendrake_highest", -5.0f), 0.0f);
 }
 
 TEST_F(LoadingTipsTest, WithoutCategoriesOrProfileNothingIsShownOrStored)
 {
     TipSet empty;
-    PlayerProfile* profile = LoadingTips::CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     EXPECT_EQ(LoadingTips::PickLoadingTip(empty, {"vendrake"}, "ridge", profile), u"");
     EXPECT_EQ(profile->CountKeys("tips"), 0u);
 
@@ -239,7 +238,7 @@ TEST(LoadingTipsFile, TheSampleFileHasEveryKindOfGroup)
 
 TEST_F(LoadingTipsTest, StoredProgressOutsideItsRangeIsResetAndSaved)
 {
-    PlayerProfile* profile = LoadingTips::CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     ASSERT_NE(profile, nullptr);
     struct Case
     {

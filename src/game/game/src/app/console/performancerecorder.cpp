@@ -20,12 +20,6 @@ int32_t RoundUpToEven(int32_t players)
     return players + (players & 1);
 }
 
-PlayerProfile* CurrentProfile()
-{
-    PlayerProfileMan* manager = PlayerProfileMan::Instance();
-    return manager != nullptr ? manager->GetCurrentProfile() : nullptr;
-}
-
 std::string Key(const char* kind, int32_t size, int32_t index)
 {
     return db::Format("%s_%d_%d", kind, size, index);
@@ -134,7 +128,7 @@ PlayerProfile* PerformanceRecorder::EndRecording()
         return nullptr;
     }
     m_recording = false;
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     if (profile == nullptr)
     {
         return nullptr;
@@ -225,7 +219,7 @@ void GetDataFromProfile(int32_t players, float (&max)[PerformanceRecorder::kHist
         max[i] = 0.0f;
         avg[i] = 0.0f;
     }
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     if (profile == nullptr)
     {
         dbTracef("GetDataFromProfile: No profile to retrieve data from, defaulting to nothing");

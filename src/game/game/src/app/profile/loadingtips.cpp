@@ -116,12 +116,6 @@ std::u16string PickLoadingTip(TipSet& tips, const std::vector<std::string>& race
     }
     return text;
 }
-
-PlayerProfile* CurrentProfile()
-{
-    PlayerProfileMan* manager = PlayerProfileMan::Instance();
-    return manager != nullptr ? manager->GetCurrentProfile() : nullptr;
-}
 }  // namespace LoadingTips
 
 // The tips file

@@ -71,7 +71,4 @@ std::string ProfileKeyOf(const std::string& name);
 std::u16string PickLoadingTip(TipSet& tips, const std::vector<std::string>& raceNames,
                               const std::string& scenarioCategory, PlayerProfile* profile,
                               const std::function<int()>& random = {});
-
-// The current player profile of the profile manager, or null.
-PlayerProfile* CurrentProfile();
 }  // namespace LoadingTips

@@ -194,6 +194,12 @@ bool PlayerProfileMan::SetCurrentProfile(std::u16string_view name)
     return true;
 }
 
+PlayerProfile* PlayerProfileMan::Current()
+{
+    const PlayerProfileMan* manager = Instance();
+    return manager != nullptr ? manager->GetCurrentProfile() : nullptr;
+}
+
 void PlayerProfileMan::ReleaseCurrentProfile()
 {
     if (m_current == nullptr)

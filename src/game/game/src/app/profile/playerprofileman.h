@@ -59,6 +59,8 @@ public:
 
     // The current profile
     PlayerProfile* GetCurrentProfile() const { return m_current.get(); }
+    // The manager's current profile; null without a manager or a current profile.
+    static PlayerProfile* Current();
     bool HasCurrentProfile() const { return m_current != nullptr; }
     // Releases the current profile (saving it), then makes the named one current and loads it;
     // an empty name only releases. False when the name is not in the list.

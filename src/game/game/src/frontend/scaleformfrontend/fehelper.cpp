@@ -46,12 +46,6 @@ constexpr int32_t kMaxSeenVideos = 10000;
 constexpr size_t kMaxVideoName = 260;   // a stored name this long or longer matches nothing
 constexpr int32_t kWaitForMatchUp = 1;  // the monitor closes once nothing is pending
 
-PlayerProfile* CurrentProfile()
-{
-    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
-}
-
 void ShowWaitBox()
 {
     MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
@@ -91,7 +85,7 @@ HostSources MakeHostSources()
     {
         sources.scenarios = world->GetScenarios(WorldManager::ScenarioList::Multiplayer);
     }
-    if (const PlayerProfile* profile = CurrentProfile())
+    if (const PlayerProfile* profile = PlayerProfileMan::Current())
     {
         sources.haveProfile = true;
         sources.profileName = profile->GetName();
@@ -406,7 +400,7 @@ bool IsVideoSeen(const PlayerProfile* profile, const char* movieName)
 
 bool IsVideoSeen(const char* movieName)
 {
-    return IsVideoSeen(CurrentProfile(), movieName);
+    return IsVideoSeen(PlayerProfileMan::Current(), movieName);
 }
 
 bool MarkVideoSeen(PlayerProfile* profile, const char* movieName)
@@ -433,7 +427,7 @@ bool MarkVideoSeen(PlayerProfile* profile, const char* movieName)
 
 bool MarkVideoSeen(const char* movieName)
 {
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     if (!MarkVideoSeen(profile, movieName))
     {
         return false;

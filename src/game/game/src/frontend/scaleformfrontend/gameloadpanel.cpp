@@ -11,6 +11,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
@@ -162,7 +163,7 @@ void GameLoadPanel::CreateWidgets()
     m_signOutText = text("/sign_out_mc/waiting_for_txt");
 
     SetPanelMovieID(kPanelSlot, GetMovieId());
-    LoadingTips::LoadTips(m_tips, LoadingTips::CurrentProfile());
+    LoadingTips::LoadTips(m_tips, PlayerProfileMan::Current());
 }
 
 void GameLoadPanel::OnIconLoaded(SFWidget* icon)
@@ -531,7 +532,7 @@ void GameLoadPanel::LayoutMultiplayer(const GameInfo& info, const GameLoadSource
     {
         const std::u16string tip = LoadingTips::PickLoadingTip(m_tips, {localSlot->raceName},
                                                                info.GetScenarioInfo().GetFileName(),
-                                                               LoadingTips::CurrentProfile());
+                                                               PlayerProfileMan::Current());
         m_tipsText->SetVisible(true);
         m_tipsText->SetText(tip.c_str());
     }

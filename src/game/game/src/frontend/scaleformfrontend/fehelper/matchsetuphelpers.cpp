@@ -68,12 +68,6 @@ ArmyColours RandomChapterColours(uint8_t race)
     return colours->ToColourRecord(chapters[pick]);
 }
 
-PlayerProfile* CurrentProfile()
-{
-    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
-}
-
 std::vector<uint8_t> EncodeSlotMetaData(const SlotMetaData& metaData)
 {
     MessageBuffer buffer;
@@ -397,7 +391,7 @@ void PopulateSlotsWithComputerPlayers(Net::MatchInterface* match)
 
 uint8_t GetLastUsedRaceID()
 {
-    const PlayerProfile* profile = CurrentProfile();
+    const PlayerProfile* profile = PlayerProfileMan::Current();
     int32_t stored = Net::kNoRace;
     if (profile != nullptr &&
         profile->ReadSettingInt(kLastUsedRaceTable, kLastUsedRaceKey, stored) && stored >= 0 &&
@@ -416,7 +410,7 @@ uint8_t GetLastUsedRaceID()
 
 void SaveLastUsedRaceID(uint8_t raceId)
 {
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     if (profile != nullptr && raceId != Net::kRandomRace)
     {
         profile->SetSettingInt(kLastUsedRaceTable, kLastUsedRaceKey, raceId);

@@ -120,12 +120,6 @@ constexpr uint32_t kGeneralJoinFailureText = 9089050;
 constexpr uint32_t kMissingContentText = 9134157;
 constexpr uint32_t kDataDiffersText = 9134158;
 
-PlayerProfile* CurrentProfile()
-{
-    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
-}
-
 // The current set-up plays free-for-all, solo or in teams.
 bool IsFreeForAllSetupChosen()
 {
@@ -1141,7 +1135,7 @@ void BuildJoinFailureText(int32_t code, const std::vector<std::u16string>& missi
 void GetDefaultHostMap(ScenarioInfo& out)
 {
     out = ScenarioInfo();
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     const WorldManager* world = WorldManager::Instance();
     if (profile == nullptr || world == nullptr)
     {
@@ -1183,7 +1177,7 @@ void GetDefaultHostMap(ScenarioInfo& out)
 
 void RememberLastUsedMap(const ScenarioInfo& scenario)
 {
-    if (PlayerProfile* profile = CurrentProfile())
+    if (PlayerProfile* profile = PlayerProfileMan::Current())
     {
         profile->SetString(kProfileTable,
                            IsFreeForAllSetupChosen() ? kLastFreeForAllMapKey : kLastMapKey,

@@ -480,7 +480,7 @@ void HeroSelectPanel::LoadRememberedChapters()
     {
         races.push_back(setup->GetRaceIDAt(i));
     }
-    if (PlayerProfile* profile = LoadingTips::CurrentProfile())
+    if (PlayerProfile* profile = PlayerProfileMan::Current())
     {
         colours->LoadProfile(
             profile->GetSettings(),
@@ -683,7 +683,7 @@ void HeroSelectPanel::ShowRace(uint8_t race)
 
 void HeroSelectPanel::LoadRememberedHeroes()
 {
-    PlayerProfile* profile = LoadingTips::CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     const ModSetup* setup = ModSetup::Instance();
     if (profile == nullptr || setup == nullptr)
     {
@@ -723,7 +723,7 @@ void HeroSelectPanel::LoadRememberedHeroes()
 
 void HeroSelectPanel::SaveRememberedHeroes() const
 {
-    PlayerProfile* profile = LoadingTips::CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     const ModSetup* setup = ModSetup::Instance();
     if (profile == nullptr || setup == nullptr)
     {
