@@ -31,7 +31,7 @@ for i = 0, 5 do
   add({ path = "/modes_mc/mode_" .. i, kind = "button", x = 40 + i * 150, y = 196, w = 142,
         h = 28, label = modeLabels[i + 1], command = "OnSelectDropDownItem", args = "1;" .. i })
 end
-add({ path = "/header_txt", kind = "text", x = 40, y = 240, w = 944, h = 24, size = 16,
+add({ path = "/header_txt", kind = "text", x = 40, y = 240, w = 500, h = 24, size = 16,
       label = "" })
 add({ path = "/rank_txt", kind = "text", x = 560, y = 240, w = 424, h = 24, size = 16,
       label = "" })
