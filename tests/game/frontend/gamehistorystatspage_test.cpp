@@ -39,7 +39,8 @@ public:
             FrontEndRace race;
             race.raceId = id;
             race.nameKey = key;
-            race.displayName = u"The " + std::u16string(key, key + std::char_traits<char>::length(key));
+            race.displayName =
+                u"The " + std::u16string(key, key + std::char_traits<char>::length(key));
             races.push_back(race);
         }
         return races;
@@ -185,17 +186,30 @@ TEST_F(StatsPageTest, ThePageShowsTheRecordOfTheMostPlayedRace)
          u"The nethrax",
          u"hero b",
          4},
-        {"free-for-all solo reads size 3", 4, {{"FFA_Solo_Losses_iron", 1}}, 0, 0, u"The iron",
-         u"hero c", 5},
+        {"free-for-all solo reads size 3",
+         4,
+         {{"FFA_Solo_Losses_iron", 1}},
+         0,
+         0,
+         u"The iron",
+         u"hero c",
+         5},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
         leaderboard.ints.clear();
         Seed(c.stats);
-        Seed({{"1v1_Games_Played", 12}, {"1v1_Wins", 7}, {"1v1_Losses", 5}, {"2v2_Wins", 1},
-              {"1v1_Rest_Points", 40}, {"1v1_MVP_Awards", 2}, {"1v1_Disconnects", 1},
-              {"1v1_Wargear_Purchased", 9}, {"2v2_Mates_Revived", 6}, {"1v1_Wins_qeshari", 0}});
+        Seed({{"1v1_Games_Played", 12},
+              {"1v1_Wins", 7},
+              {"1v1_Losses", 5},
+              {"2v2_Wins", 1},
+              {"1v1_Rest_Points", 40},
+              {"1v1_MVP_Awards", 2},
+              {"1v1_Disconnects", 1},
+              {"1v1_Wargear_Purchased", 9},
+              {"2v2_Mates_Revived", 6},
+              {"1v1_Wins_qeshari", 0}});
         const auto panel = Show(c.mode);
         EXPECT_FALSE(boxes.HasMessageBoxes());
         EXPECT_EQ(panel->GetMostPlayedRace(), c.mostPlayed);
