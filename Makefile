@@ -39,7 +39,8 @@ test: configure-test
 # scripts/run-match.sh, whose pictures go to $(REL_DIR)/screenshots (the front end's
 # frontend_*.png, the UI test card's test_card.png, the match's HUD with a squad selected
 # hud.png, the plates and marks of the world side world_ui.png, the minimap with its blips and
-# the cue of a point taken minimap.png); last, a picture of the UI
+# the cue of a point taken minimap.png; a second front-end tour plays run 1's replay from the
+# game history's saved replays, the summary's "history:" line); last, a picture of the UI
 # drawn off-screen through OpenGL (RENDER_OUT, a PNG file to open), one of the texts, debug
 # drawing, statistics graph and a movie frame (TEXT_OUT), and one of the sample models (the
 # building block, the crate and the default model) lit by a sun and two point lights, with rays

@@ -15,7 +15,11 @@
 # accepted, the army painter with a new chapter accepted (saved to the profile), the news
 # screen, a popup menu, the quit question answered; five pictures and the screens' own copied
 # to <build>/screenshots/frontend_*.png) in a user folder of its own, and given console lines on
-# standard input: a Lua line and the key-binding functions. Last, a skirmish between two real
+# standard input: a Lua line and the key-binding functions. Then the game history's saved
+# replays toured by a UI script (scripts/tour_history.lua) in a user folder of its own whose
+# Playback folder holds run 1's replay as match.rec: the replay tab lists it, its row selected
+# shows its map, and the play button plays it to its last frame with every checksum compared
+# (the summary's "history:" line). Last, a skirmish between two real
 # computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a
 # side is annihilated or the scenario's time limit, played back with every checksum compared,
 # and recorded again with the same seed, whose command stream must be equal; its checksum
@@ -79,7 +83,9 @@
 # Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
 # and none differed, the match statistics of the playback and the resumed run equal the
 # recording's, the stream equals the golden one (or a prefix of it, for a shorter match), and the
-# online and lobby legs passed. A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
+# online and lobby legs passed, and the game history's replay tab listed run 1's replay and
+# played it back to its last frame without a checksum error. A match of fewer than 6 seconds
+# ends before frame 50 and has no resumed run.
 set -u
 program=$(realpath "$1")
 seconds=${2:-30}
@@ -151,7 +157,9 @@ scriptedplay=$(mktemp)
 scripteduser=$(mktemp -d)
 # The online leg's report (scripts/run-online.sh keeps its folders to itself).
 onlinerun=$(mktemp)
-trap 'rm -f "$onlinerun"; rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay" "$pbplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+# The game history's replay run (its user folder is made and removed with it).
+historyrun=$(mktemp)
+trap 'rm -f "$onlinerun" "$historyrun"; rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay" "$pbplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -403,6 +411,60 @@ else
   netline="manager life NOT as ordered (built: ${netbuilt:-not traced})"
 fi
 rm -rf "$feuser"
+echo "afl2: run 5b: the game history's saved replays toured by a UI script (scripts/tour_history.lua), run 1's replay played from the list..."
+# In a user folder of its own (with the display settings above) whose Playback folder holds only
+# run 1's replay as "match.rec" (its bare copy: run 4 records over the default folder's). The
+# tour's play button starts the playback, whose end ends the program a second after its last
+# frame (the exit script with "matchend" "menu"); the frame limit only stops a tour that hangs
+# (its unrun steps then fail the run).
+historyuser=$(mktemp -d)
+mkdir -p "$historyuser/AFL2/Settings" "$historyuser/AFL2/Playback" &&
+  cp "$settings" "$historyuser/AFL2/Settings/" 2>/dev/null
+code5b=1
+if [ "$barecopied" = yes ] && cp "$barereplay" "$historyuser/AFL2/Playback/match.rec"; then
+  XDG_DATA_HOME="$historyuser" "$program" -dev -uiscript scripts/tour_history.lua \
+    -exec scripts/end_match.lua -matchend menu -simrate "$simrate" -frontendframes 6000 \
+    >"$historyrun" 2>&1
+  code5b=$?
+fi
+# What the panel traced: the rows it listed, the row the tour selected (its file and map) and
+# the replay it played; and the script's last line ("N steps run" once it came to its end).
+historytrace=$(sed -n 's/^afl2: trace log //p' "$historyrun" | head -n 1)
+historylines=$( [ -n "$historytrace" ] && grep -E "UI -- |FE -- " "$historytrace" 2>/dev/null)
+historylisted=$(printf '%s\n' "$historylines" | sed -n 's/.*FE -- Saved replays listed: \([0-9]*\)$/\1/p' | head -n 1)
+historyselected=$(printf '%s\n' "$historylines" | sed -n 's/.*FE -- Saved replay 0 selected: \(.*\) (map [^)]*)$/\1/p' | head -n 1)
+historymap=$(printf '%s\n' "$historylines" | sed -n 's/.*FE -- Saved replay 0 selected: .* (map \([^)]*\))$/\1/p' | head -n 1)
+historyplayed=$(printf '%s\n' "$historylines" | grep -F "FE -- Saved replay playback:match.rec played from the list")
+historyran=$(printf '%s\n' "$historylines" | grep -F "UI -- script scripts/tour_history.lua: " | tail -n 1)
+historyscriptfailed=$(printf '%s\n' "$historylines" | grep -F "UI -- scripts/tour_history.lua:" | head -n 1)
+# "afl2: playback: N frames simulated, C commands, V frames verified, E checksum errors"
+historyplayback=$(sed -n 's/^afl2: playback: .*/&/p' "$historyrun" | head -n 1)
+historyframes=$(echo "$historyplayback" | sed -n 's/.* \([0-9][0-9]*\) frames simulated.*/\1/p')
+historyverified=$(echo "$historyplayback" | sed -n 's/.* \([0-9][0-9]*\) frames verified.*/\1/p')
+historyerrors=$(echo "$historyplayback" | sed -n 's/.* \([0-9][0-9]*\) checksum errors.*/\1/p')
+# The summary's "history:" line: what the run showed, or what failed.
+historyfailed=""
+historynote() { historyfailed="${historyfailed}${historyfailed:+; }$1"; }
+[ "$barecopied" = yes ] || historynote "no copy of run 1's replay"
+[ "$code5b" -eq 0 ] || historynote "the run exited $code5b"
+case "$historyran" in
+  *" steps run") ;;
+  *) historynote "the UI script did not come to its end${historyscriptfailed:+ (${historyscriptfailed#*UI -- })}" ;;
+esac
+[ "$historylisted" = 1 ] || historynote "${historylisted:-no} saved replays listed, 1 wanted"
+[ "$historyselected" = "playback:match.rec" ] ||
+  historynote "the first row is not run 1's replay (${historyselected:-none selected})"
+[ -n "$historyplayed" ] || historynote "the play button started no playback"
+[ -n "$historyframes" ] && [ "$historyframes" = "${recorded:-none}" ] ||
+  historynote "${historyframes:-no} frames played back of the ${recorded:-?} recorded"
+[ "${historyverified:-0}" -gt 0 ] || historynote "the playback verified no frame"
+[ "${historyerrors:-1}" = 0 ] || historynote "${historyerrors:-an unknown number of} checksum errors"
+if [ -z "$historyfailed" ]; then
+  historyline="1 saved replay listed (${historymap}), played from the panel: ${historyframes} frames, ${historyerrors} checksum errors"
+else
+  historyline="FAILED: $historyfailed"
+fi
+rm -rf "$historyuser"
 echo "afl2: run 6: recording a skirmish between two computer players (scripts/skirmish_record.lua)..."
 XDG_DATA_HOME="$skirmishuser" "$program" -Init scripts/skirmish_record.lua \
   -exec scripts/skirmish_end.lua -simrate "$skirmishrate" >"$skirmish" 2>&1
@@ -786,8 +848,9 @@ line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) 
 printf '  %-18s %s\n' "front end:" "${feskip}, ${feloading}, ${femenu}, ${fechain} (${fetransitions} transitions), ${fequit}, ${fepicturetext}, ${fescreentext}"
 printf '  %-18s %s\n' "front end screens:" "${felicence}, ${fecredits}, ${feoptions}, ${fetooltip}, ${fescreenpicturetext}"
 printf '  %-18s %s\n' "network:" "$netline"
+printf '  %-18s %s\n' "history:" "$historyline"
 [ "$fepictures" -gt 0 ] && line "front-end pictures:" "$(realpath "$fecopies")/frontend_*.png"
-line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, campaign ${code9}"
+line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, history ${code5b}, campaign ${code9}"
 ratesaid=$(sed -n 's/^afl2: sim rate: //p' "$record" | head -n 1)
 line "pacing:" "${ratesaid:-the real time} (the switch \"simrate\"), vertical sync ${vsync} (the setting \"vsync\" of ${settings})"
 # "afl2: cpu time: C s (user U s, system S s) in W s of wall time, P % of a core"
@@ -1524,6 +1587,14 @@ if [ "$code5" -ne 0 ] || [ "$consoleanswer" != yes ] || [ "$listed" -ne 1 ] ||
   [ -n "$fetrace" ] && printf '%s\n' "$fetrace" | sed 's/^/  tour trace | /'
   exit 1
 fi
+# The game history's replay tab listed run 1's replay alone, the tour selected it and played it
+# from the panel to its last recorded frame without a checksum error.
+if [ -n "$historyfailed" ]; then
+  echo "afl2: the game history's replay run FAILED ($historyfailed); it printed:"
+  sed 's/^/  history | /' "$historyrun"
+  [ -n "$historylines" ] && printf '%s\n' "$historylines" | sed 's/^/  history trace | /'
+  exit 1
+fi
 # The skirmish: recorded to its end, every frame played back with its checksums, and the same
 # seed records the same command stream.
 if [ "$code6" -ne 0 ] || [ "$code7" -ne 0 ] || [ "$code8" -ne 0 ] || [ -z "$skirmishover" ] ||
@@ -1572,6 +1643,7 @@ echo "afl2: the UI script's box, move order and control group went through the w
 echo "afl2: the HUD showed the boxed squad, its command card gave the attack-move, and the" \
   "replay played back alike."
 echo "afl2: the front end was toured by its script, from the start-up movie to the quit question."
+echo "afl2: the game history listed run 1's saved replay, and it played back alike from the panel."
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
 echo "afl2: two instances logged in to the online service as alice and bob and each saw the other" \
   "online in this game; alice hosted a lobby, bob found it by name and joined, and both replays" \

@@ -149,6 +149,7 @@ void GameHistorySavedReplayPanel::Receive_PopulateReplayList()
         args.push_back(GFxValue::MakeStringW(text.c_str()));
     }
     SFCallInvoke(m_screen.GetMovie(), "Receive_PopulateReplayList", args);
+    dbTracef("FE -- Saved replays listed: %zu", m_replays.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,6 +178,8 @@ void GameHistorySavedReplayPanel::SelectEntry(int32_t index)
     if (IsValidIndex(index))
     {
         const ReplayListEntry& replay = m_replays[static_cast<size_t>(index)];
+        dbTracef("FE -- Saved replay %d selected: %s (map %s)", index, replay.filePath.c_str(),
+                 replay.scenario.GetFileName().c_str());
         SendMapInfo(replay);
         FillTeams(replay);
         freeForAll = IsFreeForAllMap(replay.scenario);
@@ -313,6 +316,7 @@ bool GameHistorySavedReplayPanel::PlayReplay(int32_t index)
         ShowFailureMessage();
         return false;
     }
+    dbTracef("FE -- Saved replay %s played from the list", path.c_str());
     return true;
 }
 
