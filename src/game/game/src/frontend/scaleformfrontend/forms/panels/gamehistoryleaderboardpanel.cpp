@@ -67,12 +67,6 @@ std::vector<FEHelper::DropDownEntry> DropDownTexts(
     }
     return entries;
 }
-
-PlayerProfile* CurrentProfile()
-{
-    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
-}
 }  // namespace
 
 GameHistoryLeaderboardPanel::GameHistoryLeaderboardPanel(SFMovie* movie) : BaseForm(movie) {}
@@ -142,7 +136,7 @@ void GameHistoryLeaderboardPanel::PopulateRangeDropDown()
 int32_t GameHistoryLeaderboardPanel::LoadLeaderboardFilter()
 {
     int32_t stored = 1;
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     if (profile == nullptr || !profile->ReadSettingInt(kProfileTable, kLastFilterKey, stored))
     {
         return 1;
@@ -157,7 +151,7 @@ void GameHistoryLeaderboardPanel::SaveLeaderboardFilter(int32_t index)
 
 void GameHistoryLeaderboardPanel::WriteProfileSetting(const char* key, int32_t position)
 {
-    if (PlayerProfile* profile = CurrentProfile())
+    if (PlayerProfile* profile = PlayerProfileMan::Current())
     {
         profile->SetSettingInt(kProfileTable, key, position);
     }
