@@ -2,10 +2,10 @@
 -- in to the online service as alice; scripts/chat_channel_bob.lua is the other side, started
 -- once she is in the channel): from the main menu the chat lobby's button opens the small chat
 -- window, where the typed "/join Quills" makes the channel "Quills" and joins it. Once bob's
--- row shows in the channel's user list, alice
--- types a line with markup characters into the input line and sends it; she waits for bob's
--- line, which the window shows escaped (the picture "chat_channel_alice"), then types "/quit"
--- and confirms the question, which ends the program.
+-- row shows in the channel's user list, alice types a line with markup characters into the
+-- input line and sends it; she waits for bob's line (he answers hers), which the window shows
+-- escaped (the picture "chat_channel_alice"), then types "/quit" and confirms the question,
+-- which ends the program.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }

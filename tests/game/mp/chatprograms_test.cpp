@@ -1,16 +1,16 @@
 // Two program instances logged in to the online service (bin/afl2online) on 127.0.0.1 meet in
 // the front end's chat lobby by the player's clicks and typing alone
 // (data/scripts/chat_channel_alice.lua and chat_channel_bob.lua): each opens the small chat
-// window from the main menu's chat button, joins the channel "Quills" by the typed
-// "/join Quills" (alice makes it; bob, started then, finds it), waits for the other's row in
-// the channel's user list, types a line with "<", "&" and quotes and sends it. Each script
-// expects the other's line in its chat movie's calls escaped ("&lt;", "&amp;", "&#47;"; quotes
-// as typed), takes a picture of the window and quits through the typed "/quit" and its
-// question.
+// window from the main menu's chat button and joins the channel "Quills" by the typed
+// "/join Quills" (alice makes it; bob, started then, finds it). Once alice sees bob in the
+// channel's user list she types a line with "<", "&", "/" and quotes and sends it; bob answers
+// it with a line of his own. Each script expects the other's line in its chat movie's calls
+// escaped ("&lt;", "&amp;", "&#47;"; quotes as typed), each awaiting it from before it can
+// come, takes a picture of the window and quits through the typed "/quit" and its question.
 // The test reads how far each script came and the pictures: the window's message box draws the
-// lines in its bottom rows, the join's system line above them and nothing higher. The pictures are
-// copied to <build>/screenshots/. Each instance runs the front end drawn by OpenGL through EGL in a
-// user folder of its own.
+// lines in its bottom rows, the join's system line above them and nothing higher. The pictures
+// are copied to <build>/screenshots/. Each instance runs the front end drawn by OpenGL through
+// EGL in a user folder of its own.
 
 #include <signal.h>
 #include <sys/wait.h>
