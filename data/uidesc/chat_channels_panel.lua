@@ -1,13 +1,16 @@
 -- The front end's chat lobby: the minimised chat button with the players online, and the small
 -- and the large chat window, each with a channel close button, the size switch, the user list
 -- with its count, the menu (channel list, help, options with three tick boxes) and an input
--- line with its send button. The lines, tabs, users and channel list entries are drawn by the
--- movie's own functions; in this stand-in a send button raises "OnSendMessage", the first tab
--- "OnSelectChannelTab", the first user "OnClickUserName", the first list entry
--- "OnJoinChannelFromList" and the invitation button "OnRespondToInvitation"; the menu panels
--- report "OnContentPanelOpened" and "OnContentPanelClosed" at the end of their "open" and
--- "close" runs; the input lines take typed text, which "Receive_GetInputText" and
--- "Receive_GetInputTextLarge" answer with. `uidesc data/uidesc/chat_channels_panel.lua
+-- line with its send button. The tabs, users and channel list entries are drawn by the movie's
+-- own functions; in this stand-in each window's message box shows the last eight lines
+-- ("Receive_AddMessage": sender and text in the rows line_00 to line_07, which move up one row
+-- for each new line; "Receive_ClearChatBox" empties them), a send button raises
+-- "OnSendMessage", the first tab "OnSelectChannelTab", the first user "OnClickUserName", the
+-- first list entry "OnJoinChannelFromList" and the invitation button "OnRespondToInvitation";
+-- the menu panels report "OnContentPanelOpened" and "OnContentPanelClosed" at the end of their
+-- "open" and "close" runs; the input lines take typed text, which "Receive_GetInputText" and
+-- "Receive_GetInputTextLarge" answer with, emptying the line as a sent line does.
+-- `uidesc data/uidesc/chat_channels_panel.lua
 -- data/GameAssets/Data/UI/movies/front_end/chat_channels_panel.uid` makes the description.
 local widgets = {}
 local function add(widget)
@@ -22,6 +25,53 @@ add({ path = "/root_mc/chat_minimized_mc/steam_users_mc", kind = "clip", x = 100
       h = 44 })
 add({ path = "/root_mc/chat_minimized_mc/steam_users_mc/steam_users_txt", kind = "text", x = 4,
       y = 12, w = 88, h = 20, size = 12 })
+
+-- The rows of each window's message box.
+local kLines = 8
+local function row(root, i)
+  return root .. "/messages_mc/line_0" .. i
+end
+local windows = { "/root_mc/chat_lobby_mc", "/root_mc/chat_lobby_lrg_mc" }
+
+-- A new line: every row takes the one below it, the last the call's sender ($1) and text ($2).
+local function addMessage()
+  local actions = {}
+  for _, root in ipairs(windows) do
+    for i = 0, kLines - 2 do
+      for _, field in ipairs({ "name_txt", "text_txt" }) do
+        actions[#actions + 1] = { op = "copyText",
+          target = row(root, i) .. "/" .. field,
+          from = row(root, i + 1) .. "/" .. field }
+      end
+    end
+    local last = row(root, kLines - 1) .. "/"
+    actions[#actions + 1] = { op = "setText", target = last .. "name_txt", text = "$1" }
+    actions[#actions + 1] = { op = "setText", target = last .. "text_txt", text = "$2" }
+  end
+  return actions
+end
+
+local function clearMessages()
+  local actions = {}
+  for _, root in ipairs(windows) do
+    for i = 0, kLines - 1 do
+      for _, field in ipairs({ "name_txt", "text_txt" }) do
+        actions[#actions + 1] = { op = "setText",
+          target = row(root, i) .. "/" .. field, text = "" }
+      end
+    end
+  end
+  return actions
+end
+
+-- The typed line, moved to the hidden sent_txt (the input line emptied) and answered from there.
+local function takeInput(input)
+  return {
+    { op = "copyText", target = input .. "/sent_txt", from = input .. "/input_txt" },
+    { op = "setText", target = input .. "/input_txt", text = "" },
+    { op = "returnText", from = input .. "/sent_txt" },
+  }
+end
 
 local function window(root, x, y, w, h, large)
   add({ path = root, kind = "box", x = x, y = y, w = w, h = h, colour = 0xE0141C28, label = "" })
@@ -42,6 +92,13 @@ local function window(root, x, y, w, h, large)
         label = "", command = "OnRespondToInvitation", args = "1" })
   add({ path = root .. "/messages_mc", kind = "box", x = 4, y = 32, w = w - 168, h = h - 96,
         colour = 0x80101820, label = "" })
+  for i = 0, kLines - 1 do
+    local line = row(root, i)
+    add({ path = line, kind = "clip", x = 4, y = 4 + 20 * i, w = w - 176, h = 20 })
+    add({ path = line .. "/name_txt", kind = "text", x = 0, y = 0, w = 72, h = 20, size = 12 })
+    add({ path = line .. "/text_txt", kind = "text", x = 76, y = 0, w = w - 252, h = 20,
+          size = 12 })
+  end
   add({ path = root .. "/user_list_mc", kind = "box", x = w - 160, y = 32, w = 156, h = h - 96,
         colour = 0x80101820, label = "" })
   add({ path = root .. "/user_list_mc/user_00", kind = "button", x = 4, y = 28, w = 148, h = 20,
@@ -54,6 +111,8 @@ local function window(root, x, y, w, h, large)
         colour = 0xC0203040, label = "" })
   add({ path = root .. "/input_mc/input_txt", kind = "text", x = 4, y = 4, w = w - 96, h = 20,
         size = 14, input = true })
+  add({ path = root .. "/input_mc/sent_txt", kind = "text", x = 4, y = 4, w = w - 96, h = 20,
+        size = 14, visible = false })
   add({ path = root .. "/send_btn", kind = "button", x = w - 80, y = h - 56, w = 76, h = 28,
         label = "Send", command = "OnSendMessage" })
   local menu = root .. "/menu_content_panel_mc"
@@ -102,13 +161,10 @@ panel = {
     "OnClickUserName", "OnContentPanelClosed", "OnContentPanelOpened", "OnJoinChannelFromList",
     "OnRespondToInvitation", "OnSelectChannelTab", "OnSendMessage",
   },
-  -- The input lines answer with what was typed into them.
   functions = {
-    Receive_GetInputText = {
-      { op = "returnText", from = "/root_mc/chat_lobby_mc/input_mc/input_txt" },
-    },
-    Receive_GetInputTextLarge = {
-      { op = "returnText", from = "/root_mc/chat_lobby_lrg_mc/input_mc/input_txt" },
-    },
+    Receive_AddMessage = addMessage(),
+    Receive_ClearChatBox = clearMessages(),
+    Receive_GetInputText = takeInput("/root_mc/chat_lobby_mc/input_mc"),
+    Receive_GetInputTextLarge = takeInput("/root_mc/chat_lobby_lrg_mc/input_mc"),
   },
 }

@@ -36,6 +36,10 @@ public:
     virtual CSteamID GetClanByIndex(int index) = 0;
     virtual const char* GetClanName(CSteamID clan) = 0;
     virtual const char* GetClanTag(CSteamID clan) = 0;
+    // The local user's membership rank in one of its clans, as the online service keeps it
+    // (0 a plain member); false (`rank` untouched) for a clan it is not in. The offline client
+    // is in none.
+    virtual bool GetClanMemberRank(CSteamID /*clan*/, uint32_t* /*rank*/) { return false; }
 
     // Asks the service for what it knows of `user`; true when a PersonaStateChange_t will
     // follow, false when the client already knows the user (or cannot ask).

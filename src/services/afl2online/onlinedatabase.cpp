@@ -42,6 +42,11 @@ CREATE TABLE IF NOT EXISTS clan_members (
     clan INTEGER NOT NULL REFERENCES clans(id),
     user INTEGER NOT NULL REFERENCES users(id),
     PRIMARY KEY (clan, user));
+CREATE TABLE IF NOT EXISTS clan_ranks (
+    clan INTEGER NOT NULL REFERENCES clans(id),
+    user INTEGER NOT NULL REFERENCES users(id),
+    rank INTEGER NOT NULL,
+    PRIMARY KEY (clan, user));
 CREATE TABLE IF NOT EXISTS files (
     owner INTEGER NOT NULL REFERENCES users(id),
     name TEXT NOT NULL,
@@ -281,6 +286,12 @@ bool OnlineDatabase::ApplySeed(const Seed& seed, std::string& error)
                                  "INSERT OR IGNORE INTO clan_members (clan, user) VALUES (?, ?)");
             ok = ok && join.Bind(clan.id).Bind(idOf(member)).Run();
         }
+        for (const auto& [member, rank] : clan.ranks)
+        {
+            SqliteStatement ranked(
+                m_db, "INSERT OR IGNORE INTO clan_ranks (clan, user, rank) VALUES (?, ?, ?)");
+            ok = ok && ranked.Bind(clan.id).Bind(idOf(member)).Bind(rank).Run();
+        }
         if (!ok)
         {
             error = "cannot add clan " + clan.name + ": " + sqlite3_errmsg(m_db);
@@ -393,12 +404,15 @@ std::vector<ClanRecord> OnlineDatabase::ClansOf(uint32_t user)
     std::vector<ClanRecord> clans;
     SqliteStatement select(
         m_db,
-        "SELECT clans.id, clans.name, clans.tag FROM clans JOIN clan_members ON "
-        "clan_members.clan = clans.id WHERE clan_members.user = ? ORDER BY clans.id");
+        "SELECT clans.id, clans.name, clans.tag, IFNULL(clan_ranks.rank, 0) FROM clans "
+        "JOIN clan_members ON clan_members.clan = clans.id LEFT JOIN clan_ranks ON "
+        "clan_ranks.clan = clans.id AND clan_ranks.user = clan_members.user "
+        "WHERE clan_members.user = ? ORDER BY clans.id");
     select.Bind(user);
     while (select.Step())
     {
-        clans.push_back({static_cast<uint32_t>(select.Int(0)), select.Text(1), select.Text(2)});
+        clans.push_back({static_cast<uint32_t>(select.Int(0)), select.Text(1), select.Text(2),
+                         static_cast<uint32_t>(select.Int(3))});
     }
     return clans;
 }

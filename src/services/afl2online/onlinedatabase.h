@@ -40,6 +40,7 @@ struct ClanRecord
     uint32_t id = 0;
     std::string name;
     std::string tag;
+    uint32_t rank = 0;  // the member's rank (ClansOf's user); 0 when none was given
 };
 
 struct LeaderboardRecord

@@ -736,7 +736,7 @@ GetFriendsAnswer OnlineService::FriendsOf(uint64_t userId)
             answer.clans.push_back(
                 {CSteamID(clan.id, 0, CSteamID::kAccountTypeClan, CSteamID::kUniversePublic)
                      .ToUint64(),
-                 clan.name, clan.tag});
+                 clan.name, clan.tag, clan.rank});
         }
     }
     return answer;

@@ -1,5 +1,6 @@
 #include "services/afl2online/seedfile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -148,6 +149,7 @@ private:
     bool User(const std::vector<std::string>& words, std::string& error);
     bool Relation(SeedRelation relation, const std::vector<std::string>& words, std::string& error);
     bool Clan(const std::vector<std::string>& words, std::string& error);
+    bool Rank(const std::vector<std::string>& words, std::string& error);
     bool Region(const std::vector<std::string>& words, std::string& error);
     bool Stat(const std::vector<std::string>& words, std::string& error);
     bool Achievement(const std::vector<std::string>& words, std::string& error);
@@ -192,6 +194,10 @@ bool SeedParser::Statement(const std::vector<std::string>& words, std::string& e
     if (verb == "clan")
     {
         return Clan(words, error);
+    }
+    if (verb == "rank")
+    {
+        return Rank(words, error);
     }
     if (verb == "region")
     {
@@ -328,7 +334,7 @@ bool SeedParser::Clan(const std::vector<std::string>& words, std::string& error)
         error = "clan " + words[1] + " declared twice";
         return false;
     }
-    SeedClan clan{static_cast<uint32_t>(id), words[2], words[3], {}};
+    SeedClan clan{static_cast<uint32_t>(id), words[2], words[3], {}, {}};
     for (size_t i = 4; i < words.size(); ++i)
     {
         if (!KnownUser(words[i], error))
@@ -338,6 +344,44 @@ bool SeedParser::Clan(const std::vector<std::string>& words, std::string& error)
         clan.members.push_back(words[i]);
     }
     m_seed.clans.push_back(std::move(clan));
+    return true;
+}
+
+bool SeedParser::Rank(const std::vector<std::string>& words, std::string& error)
+{
+    uint64_t id = 0;
+    uint64_t rank = 0;
+    if (words.size() != 4 || !ParseNumber(words[1], id) || !ParseNumber(words[3], rank) ||
+        rank > UINT32_MAX)
+    {
+        error = "rank takes a clan id, a member's name and a rank (0 to 4294967295)";
+        return false;
+    }
+    const auto clan = std::find_if(m_seed.clans.begin(), m_seed.clans.end(),
+                                   [id](const SeedClan& known) { return known.id == id; });
+    if (clan == m_seed.clans.end())
+    {
+        error = "no clan " + words[1] + " declared before";
+        return false;
+    }
+    if (!KnownUser(words[2], error))
+    {
+        return false;
+    }
+    const std::string key = *FoldName(words[2]);
+    const auto sameUser = [&key](const std::string& name) { return *FoldName(name) == key; };
+    if (std::none_of(clan->members.begin(), clan->members.end(), sameUser))
+    {
+        error = "\"" + words[2] + "\" is no member of clan " + words[1];
+        return false;
+    }
+    if (std::any_of(clan->ranks.begin(), clan->ranks.end(),
+                    [&](const auto& given) { return sameUser(given.first); }))
+    {
+        error = "the rank of \"" + words[2] + "\" in clan " + words[1] + " given twice";
+        return false;
+    }
+    clan->ranks.emplace_back(words[2], static_cast<uint32_t>(rank));
     return true;
 }
 

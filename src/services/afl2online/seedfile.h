@@ -12,6 +12,7 @@
 //   request FROM TO                               FROM asked TO to be friends
 //   block NAME NAME                               the first blocks the second
 //   clan ID "CLAN NAME" TAG [MEMBER...]
+//   rank CLAN NAME RANK                           a member's rank in a clan (0 when not given)
 //   stat NAME int|float|avgrate [default=VALUE]  a statistic of the catalog
 //   achievement NAME "DISPLAY NAME" "DESCRIPTION" an achievement of the catalog
 //   statslevel PRODUCT LEVEL                      the statistics level a product is told
@@ -26,6 +27,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Afl2Online
@@ -60,6 +62,8 @@ struct SeedClan
     std::string name;
     std::string tag;
     std::vector<std::string> members;
+    // Members' ranks (member name as the seed gives it, rank), in file order; one a member.
+    std::vector<std::pair<std::string, uint32_t>> ranks;
 };
 
 struct SeedRegion

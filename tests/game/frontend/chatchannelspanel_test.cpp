@@ -9,21 +9,44 @@
 #include <vector>
 
 #include "chattestsupport.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/joinedchatlobby.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/network/core/listener.h"
+#include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
 namespace
 {
 using Panel = ChatChannelsPanel;
+
+// A deployment's moderator group: "data:config/onlineconfig/chat.lua" with the given text,
+// above every other source of "data:" while it lives.
+class ModerationSetting
+{
+public:
+    static constexpr uint64_t kGroup = 0x0170000000000009;
+
+    explicit ModerationSetting(
+        const std::string& text = "ChatModeration = { moderator_group = \"103582791429521417\" }")
+    {
+        m_folder.Write("config/onlineconfig/chat.lua", text);
+        fs::FilePath::AddAlias("data", "chatmoderation", m_folder.Path(), 10000);
+    }
+    ~ModerationSetting() { fs::FilePath::RemoveAlias("data", "chatmoderation"); }
+
+private:
+    testsupport::TempFolder m_folder;
+};
 
 std::vector<uint8_t> Utf16Bytes(std::u16string_view text)
 {
@@ -457,8 +480,8 @@ TEST_F(ChatChannelsPanelTest, PageKeysPageTheMessages)
     }
 }
 
-// The panel shows, when a screen wants it, for a signed-in user or while a match is on; a
-// sign-in seen later (account event 2 or 5) shows it then.
+// The panel shows, when a screen wants it, for a signed-in user or while a match outside a
+// campaign is on; a sign-in seen later (account event 2 or 5) shows it then.
 TEST_F(ChatChannelsPanelTest, ThePanelShowsForASignedInUserOrInAMatch)
 {
     struct Case
@@ -483,6 +506,19 @@ TEST_F(ChatChannelsPanelTest, ThePanelShowsForASignedInUserOrInAMatch)
         m_panel->RequestVisible(c.requested);
         EXPECT_EQ(m_panel->IsVisible(), c.shown);
     }
+    // A match of a running campaign does not show it; a signed-in user still does.
+    CampaignManager::Create();
+    CampaignManager::Instance()->SetCurrentState(
+        std::make_unique<CampaignState>(nullptr, nullptr, true));
+    m_network.account.signedIn = false;
+    m_network.match.present = true;
+    m_panel->RequestVisible(true);
+    EXPECT_FALSE(m_panel->IsVisible());
+    m_network.account.signedIn = true;
+    m_panel->RequestVisible(true);
+    EXPECT_TRUE(m_panel->IsVisible());
+    CampaignManager::Destroy();
+
     m_network.account.signedIn = false;
     m_network.match.present = false;
     m_panel->RequestVisible(true);
@@ -604,7 +640,8 @@ TEST_F(ChatChannelsPanelTest, BanCommandsCheckIdsAndDurations)
     constexpr uint64_t kAccount = uint64_t{0x01100001} << 32;
     m_network.chat.SetJoined(7, u"General", true);
     m_panel->SelectChannel(7);
-    m_network.chat.moderators.insert(chattest::kLocalUser);
+    const ModerationSetting moderation;
+    m_network.relationships.ranks[{chattest::kLocalUser, ModerationSetting::kGroup}] = 5;
     m_network.account.userNames[kAccount | 77] = u"Eve";
     m_network.account.userNames[kAccount | 16] = u"Sam";
     struct Case
@@ -653,13 +690,50 @@ TEST_F(ChatChannelsPanelTest, BanCommandsCheckIdsAndDurations)
     EXPECT_EQ(LastLine(), u"|Eve (77) by Sam (16)");
 
     // Anyone else's ban commands are consumed and do nothing.
-    m_network.chat.moderators.clear();
+    m_network.relationships.ranks.clear();
     m_network.chat.bans.clear();
     const size_t lines = m_panel->FindHistory(7)->records.size();
     EXPECT_TRUE(m_panel->TryChatCommand(u"/ban 77 3w"));
     EXPECT_TRUE(m_panel->TryChatCommand(u"/unban 77"));
     EXPECT_TRUE(m_network.chat.bans.empty());
     EXPECT_EQ(m_panel->FindHistory(7)->records.size(), lines);
+}
+
+// A moderator holds rank 5 in the group the deployment's setting names, as the friends service
+// reports it: another rank, another group, or no usable setting make nobody a moderator.
+TEST_F(ChatChannelsPanelTest, AModeratorHasRankFiveInTheConfiguredGroup)
+{
+    constexpr uint64_t kGroup = ModerationSetting::kGroup;
+    struct Case
+    {
+        const char* name;
+        std::string setting;  // empty: no file
+        uint64_t group;
+        uint32_t rank;
+        bool moderator;
+    };
+    const std::string decimal = "ChatModeration = { moderator_group = \"103582791429521417\" }";
+    const Case cases[] = {
+        {"rank 5 in the group", decimal, kGroup, 5, true},
+        {"the group in hexadecimal",
+         "ChatModeration = { moderator_group = \"0x0170000000000009\" }", kGroup, 5, true},
+        {"rank 4", decimal, kGroup, 4, false},
+        {"rank 6", decimal, kGroup, 6, false},
+        {"rank 5 in another group", decimal, kGroup + 1, 5, false},
+        {"no key", "ChatModeration = { }", kGroup, 5, false},
+        {"no table", "moderator_group = \"103582791429521417\"", kGroup, 5, false},
+        {"not a number", "ChatModeration = { moderator_group = \"moderators\" }", kGroup, 5, false},
+        {"a group of 0", "ChatModeration = { moderator_group = \"0\" }", 0, 5, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ModerationSetting moderation(c.setting);
+        m_network.relationships.ranks = {{{chattest::kLocalUser, c.group}, c.rank}};
+        EXPECT_EQ(Panel::IsModerator(chattest::kLocalUser), c.moderator);
+        EXPECT_FALSE(Panel::IsModerator(chattest::kLocalUser + 1));
+    }
+    EXPECT_EQ(Panel::ReadModeratorGroup("data:config/onlineconfig/missing.lua"), 0u);
 }
 
 TEST_F(ChatChannelsPanelTest, JoinAndTeamCommandsAndPlainText)

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/localizer/localizer.h"
@@ -101,7 +102,6 @@ public:
     }
     void UnbanUser(uint64_t userID) override { unbans.push_back(userID); }
     void GetBanList(std::vector<Net::ChatBanListEntry>& out) override { out = banList; }
-    bool IsModerator(uint64_t userID) override { return moderators.count(userID) > 0; }
 
     // Marks a listed channel joined (or adds it).
     void SetJoined(uint64_t channelID, const std::u16string& name, bool joined)
@@ -143,7 +143,26 @@ public:
     std::vector<uint64_t> unbans;
     int32_t defaultJoins = 0;
     std::vector<Net::ChatBanListEntry> banList;
-    std::set<uint64_t> moderators;
+};
+
+// The friends service's community groups: each member's rank by (user, group).
+class FakeRelationships final : public Net::RelationshipInterface
+{
+public:
+    int32_t GetRelationship(uint64_t) const override { return 0; }
+    void SendNotification(uint64_t, int32_t, bool) override {}
+    bool GetGroupMembership(uint64_t userID, uint64_t groupID,
+                            Net::GroupMembershipRecord& out) override
+    {
+        const auto found = ranks.find({userID, groupID});
+        if (found == ranks.end())
+        {
+            return false;
+        }
+        out = {userID, groupID, found->second};
+        return true;
+    }
+    std::map<std::pair<uint64_t, uint64_t>, uint32_t> ranks;
 };
 
 class FakeAccount final : public Net::AccountInterface
@@ -261,8 +280,10 @@ public:
     Net::AccountInterface* GetAccountInterface() override { return &account; }
     Net::InvitationInterface* GetInvitationInterface() override { return &invitations; }
     Net::MatchInterface* GetMatchInterface() override { return &match; }
+    Net::RelationshipInterface* GetRelationshipInterface() override { return &relationships; }
 
     FakeChat chat;
+    FakeRelationships relationships;
     FakeAccount account;
     testsupport::InvitationRecorder invitations;
     FakeMatchInfo match;

@@ -53,6 +53,38 @@ TEST(ChatTextTest, ReplacementIsNotScannedAgain)
     EXPECT_EQ(text, u"a--b--");
 }
 
+// Wide formatting into 256 characters: the conversions, text that is no conversion, and the cut
+// at 255 characters with the terminator kept.
+TEST(ChatTextTest, FormatWide256WritesItsConversionsAndCutsAt255)
+{
+    const std::u16string long300(300, u'x');
+    struct Case
+    {
+        std::u16string format;
+        std::u16string out;
+    };
+    char16_t buffer[kWide256];
+    const auto format = [&](const char16_t* text) { return FormatWide256(buffer, text, u"ab"); };
+    const Case cases[] = {
+        {u"#%s", u"#ab"}, {u"%ls!", u"ab!"},  {u"100%%", u"100%"}, {u"%q%s", u"%qab"},
+        {u"%l", u"%l"},   {u"end%", u"end%"}, {u"", u""},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t length = format(c.format.c_str());
+        EXPECT_EQ(std::u16string(buffer, length), c.out);
+        EXPECT_EQ(buffer[length], u'\0');
+    }
+    EXPECT_EQ(std::u16string(buffer,
+                             FormatWide256(buffer, u"%d|%i|%u|%c", -12, 7, 4000000000u, int{u'Z'})),
+              u"-12|7|4000000000|Z");
+    EXPECT_EQ(FormatWide256(buffer, u"%s", static_cast<const char16_t*>(nullptr)), 0u);
+    EXPECT_EQ(FormatWide256(buffer, u"#%s", long300.c_str()), 255u);
+    EXPECT_EQ(buffer[0], u'#');
+    EXPECT_EQ(buffer[254], u'x');
+    EXPECT_EQ(buffer[255], u'\0');
+}
+
 TEST(JoinedChatLobbyTest, ReadsValidFilesAndRefusesDamagedOnes)
 {
     const std::u16string eleven = u"a/b/c/d/e/f/g/h/i/j/k";

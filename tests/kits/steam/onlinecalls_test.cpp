@@ -56,7 +56,7 @@ TEST(OnlineCallBodiesTest, EveryBodyRoundTripsAndRefusesCutsAndLeftovers)
     ExpectRoundTrip(GetFriendsRequest{}, "friends");
     ExpectRoundTrip(GetFriendsAnswer{{{2, Relationship::Friend, kPersonaOnline, 4040, "Bob"},
                                       {3, Relationship::RequestInitiator, kPersonaOffline, 0, ""}},
-                                     {{7, "Ash Wardens", "AW"}}},
+                                     {{7, "Ash Wardens", "AW", 5}}},
                     "friends answer");
     ExpectRoundTrip(RequestUserInformationRequest{3}, "user information");
     ExpectRoundTrip(RequestUserInformationAnswer{true, 3, "Carol"}, "user information answer");

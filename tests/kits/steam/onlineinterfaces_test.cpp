@@ -206,7 +206,7 @@ TEST_F(OnlineInterfacesTest, FriendsPresenceAndTheGameAFriendPlays)
          "Dave"},
     };
     friends.clans = {
-        {CSteamID(50, 0, CSteamID::kAccountTypeClan, 1).ToUint64(), "Ash Guard", "AG"}};
+        {CSteamID(50, 0, CSteamID::kAccountTypeClan, 1).ToUint64(), "Ash Guard", "AG", 5}};
     LogIn();
     ISteamFriends* api = SteamFriends();
     EXPECT_EQ(std::string(api->GetPersonaName()), "alice");
@@ -234,6 +234,10 @@ TEST_F(OnlineInterfacesTest, FriendsPresenceAndTheGameAFriendPlays)
     EXPECT_FALSE(api->GetFriendGamePlayed(User(9), &played));
     ASSERT_EQ(api->GetClanCount(), 1);
     EXPECT_EQ(std::string(api->GetClanTag(api->GetClanByIndex(0))), "AG");
+    uint32_t rank = 0;
+    EXPECT_TRUE(api->GetClanMemberRank(api->GetClanByIndex(0), &rank));
+    EXPECT_EQ(rank, 5u);
+    EXPECT_FALSE(api->GetClanMemberRank(CSteamID(51, 0, CSteamID::kAccountTypeClan, 1), &rank));
     EXPECT_EQ(api->GetSmallFriendAvatar(User(kBob)), 0);
 
     // Carol comes online in another game; a stranger's change is known but no friend.

@@ -27,8 +27,8 @@ private:
 };
 
 // The users of most tests: alice and bob friends in "eu", carol in "na" who asked alice,
-// dave in "asia", erin blocked by alice; one clan; statistics level 1 for "AFL2"; carol
-// moderates the chat ban boards.
+// dave in "asia", erin blocked by alice; one clan (alice of rank 5 in it); statistics level 1 for
+// "AFL2"; carol moderates the chat ban boards.
 inline const char* const kTestSeed = R"(quota 1572864
 region eu close=na far=asia
 region na close=eu
@@ -41,6 +41,7 @@ friends alice bob
 request carol alice
 block alice erin
 clan 7 "Ash Wardens" AW alice bob
+rank 7 alice 5
 statslevel AFL2 1
 moderator carol
 )";

@@ -176,6 +176,7 @@ TEST_F(OnlineServiceTest, FriendsListRelationshipsPresenceAndClans)
     EXPECT_EQ(friends->clans[0].id, CSteamID(7, 0, CSteamID::kAccountTypeClan, 1).ToUint64());
     EXPECT_EQ(friends->clans[0].name, "Ash Wardens");
     EXPECT_EQ(friends->clans[0].tag, "AW");
+    EXPECT_EQ(friends->clans[0].rank, 5u);  // alice's own rank in the clan
 
     // Carol sees her own request the other way round; erin's block is alice's alone.
     const std::optional<GetFriendsAnswer> carols =

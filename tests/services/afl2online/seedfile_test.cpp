@@ -3,6 +3,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/afl2online/inprocessservice.h"
 #include "services/afl2online/onlinedatabase.h"
@@ -29,6 +31,7 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
                   "request bob alice\n"
                   "block alice bob\n"
                   "clan 7 \"Ash Wardens\" AW alice bob\n"
+                  "rank 7 BOB 5\n"
                   "stat Wins int\n"
                   "stat Rating float default=1500.5\n"
                   "stat Rate avgrate\n"
@@ -55,6 +58,7 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
     ASSERT_EQ(seed.clans.size(), 1u);
     EXPECT_EQ(seed.clans[0].tag, "AW");
     EXPECT_EQ(seed.clans[0].members.size(), 2u);
+    EXPECT_EQ(seed.clans[0].ranks, (std::vector<std::pair<std::string, uint32_t>>{{"BOB", 5}}));
     ASSERT_EQ(seed.regions.count("eu"), 1u);
     EXPECT_EQ(seed.regions["eu"].close, (std::vector<std::string>{"na", "me"}));
     EXPECT_EQ(seed.regions["eu"].far, (std::vector<std::string>{"asia"}));
@@ -98,6 +102,15 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
          "line 3: clan takes an id (1 to 4294967295), a name and a tag"},
         {"clan 1 \"C\" T\nclan 1 \"D\" U\n", "line 4: clan 1 declared twice"},
         {"clan 1 \"C\" T carol\n", "line 3: no user \"carol\" declared before"},
+        {"clan 1 \"C\" T alice\nrank 1 alice\n",
+         "line 4: rank takes a clan id, a member's name and a rank (0 to 4294967295)"},
+        {"clan 1 \"C\" T alice\nrank 1 alice 4294967296\n",
+         "line 4: rank takes a clan id, a member's name and a rank (0 to 4294967295)"},
+        {"rank 1 alice 5\n", "line 3: no clan 1 declared before"},
+        {"clan 1 \"C\" T alice\nrank 1 mallory 5\n", "line 4: no user \"mallory\" declared before"},
+        {"clan 1 \"C\" T alice\nrank 1 bob 5\n", "line 4: \"bob\" is no member of clan 1"},
+        {"clan 1 \"C\" T alice\nrank 1 alice 5\nrank 1 ALICE 4\n",
+         "line 5: the rank of \"ALICE\" in clan 1 given twice"},
         {"quota 0\n", "line 3: quota takes one number of bytes above 0"},
         {"quota 1\nquota 2\n", "line 4: a second quota"},
         {"region eu close=na,,me\n", "line 3: an empty or bad region name in \"close=na,,me\""},

@@ -154,6 +154,22 @@ const char* OnlineFriends::GetClanTag(CSteamID clan)
     return m_clanTag.c_str();
 }
 
+bool OnlineFriends::GetClanMemberRank(CSteamID clan, uint32_t* rank)
+{
+    for (const Protocol::ClanEntry& info : m_client.Friends().GetClans())
+    {
+        if (info.id == clan.ToUint64())
+        {
+            if (rank != nullptr)
+            {
+                *rank = info.rank;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 bool OnlineFriends::RequestUserInformation(CSteamID user, bool /*requireNameOnly*/)
 {
     return m_client.IsLoggedOn() && m_client.Friends().RequestUserInformation(user);

@@ -35,6 +35,7 @@ public:
     CSteamID GetClanByIndex(int index) override;
     const char* GetClanName(CSteamID clan) override;
     const char* GetClanTag(CSteamID clan) override;
+    bool GetClanMemberRank(CSteamID clan, uint32_t* rank) override;
 
     bool RequestUserInformation(CSteamID user, bool requireNameOnly) override;
 

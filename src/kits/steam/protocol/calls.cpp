@@ -370,12 +370,13 @@ void Fields(Io& io, GetFriendsAnswer& body)
                 inner.U32(entry.appId);
                 inner.Text(entry.personaName, kMaxNameBytes);
             });
-    io.List(body.clans, kMaxClans, 8 + 2 * kMinTextBytes,
+    io.List(body.clans, kMaxClans, 8 + 2 * kMinTextBytes + 4,
             [](Io& inner, ClanEntry& clan)
             {
                 inner.U64(clan.id);
                 inner.Text(clan.name, kMaxNameBytes);
                 inner.Text(clan.tag, kMaxNameBytes);
+                inner.U32(clan.rank);
             });
 }
 

@@ -216,6 +216,7 @@ struct ClanEntry
     uint64_t id = 0;
     std::string name;
     std::string tag;
+    uint32_t rank = 0;  // the asking user's membership rank in the clan (0 a plain member)
     bool operator==(const ClanEntry&) const = default;
 };
 

@@ -410,11 +410,6 @@ void ChatInternal::GetBanList(std::vector<ChatBanListEntry>& out)
     }
 }
 
-bool ChatInternal::IsModerator(uint64_t userID)
-{
-    return m_links.service != nullptr && m_links.service->IsModerator(userID);
-}
-
 // ---- Entry points of the platform's chat service ---------------------------------------------
 
 void ChatInternal::UpdateChannels(const std::vector<ChatChannelEntry>& channels)

@@ -74,7 +74,6 @@ public:
     void BanUser(uint64_t userID, uint32_t durationSeconds) override;
     void UnbanUser(uint64_t userID) override;
     void GetBanList(std::vector<ChatBanListEntry>& out) override;
-    bool IsModerator(uint64_t userID) override;
 
     virtual bool IsChannelJoined(uint64_t channelID) const;
     virtual bool IsUserInChannel(uint64_t channelID, uint64_t userID) const;

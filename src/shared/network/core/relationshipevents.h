@@ -34,6 +34,14 @@ struct RelationshipRecord
     bool changed = false;      // a request about this user is on its way
 };
 
+// A user's membership of a community group (a clan).
+struct GroupMembershipRecord
+{
+    uint64_t userId = 0;
+    uint64_t groupId = 0;
+    uint32_t rank = 0;  // the group's rank of the member; 0 a plain member
+};
+
 // Type 0: the relationships of one user.
 class GetRelationshipEvent : public RelationshipEvent
 {

@@ -179,6 +179,12 @@ bool RelationshipInternal::GetOnlineState(uint64_t userID, uint64_t otherID, int
     return true;
 }
 
+bool RelationshipInternal::GetGroupMembership(uint64_t userID, uint64_t groupID,
+                                              GroupMembershipRecord& out)
+{
+    return m_service != nullptr && m_service->GetGroupMembership(userID, groupID, out);
+}
+
 bool RelationshipInternal::FindRelationshipRecord(uint64_t userID, uint64_t otherID,
                                                   RelationshipRecord& out)
 {

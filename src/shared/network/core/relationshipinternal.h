@@ -46,6 +46,8 @@ public:
     // Asks the relationship service's look-up.
     bool FindRelationship(uint64_t userID, uint64_t otherID, RelationshipRecord& out) override;
     bool GetOnlineState(uint64_t userID, uint64_t otherID, int32_t& out) override;
+    // Asks the relationship service; false without one.
+    bool GetGroupMembership(uint64_t userID, uint64_t groupID, GroupMembershipRecord& out) override;
 
     // The requests; only profile 0 makes them, and never about user 0. Adding a user whose
     // record has status 2 accepts instead. The answering requests mark the pair's records

@@ -169,6 +169,10 @@ bool RelationshipService::GetRelationship(uint64_t, uint64_t, RelationshipRecord
 {
     return false;
 }
+bool RelationshipService::GetGroupMembership(uint64_t, uint64_t, GroupMembershipRecord&)
+{
+    return false;
+}
 OwnedJob ChatService::CreateChatChannelsAsync(OwnedRequest request)
 {
     return RefreshCacheAsync::Create(
@@ -204,10 +208,6 @@ OwnedJob ChatService::LeaveChannel(uint64_t)
 }
 void ChatService::BanUser(uint64_t, uint32_t) {}
 void ChatService::UnbanUser(uint64_t) {}
-bool ChatService::IsModerator(uint64_t)
-{
-    return false;
-}
 void ChatService::GetBanList(std::vector<ChatBanListEntry>& out)
 {
     out.clear();

@@ -460,6 +460,8 @@ public:
                                              int32_t extra2);
     // The relationship of `ownerID` to `otherID` as the platform knows it; false when none.
     virtual bool GetRelationship(uint64_t ownerID, uint64_t otherID, RelationshipRecord& out);
+    // The user's membership of the community group as the platform knows it; false when none.
+    virtual bool GetGroupMembership(uint64_t userID, uint64_t groupID, GroupMembershipRecord& out);
 };
 
 // Posting statistics reports: a job over copies of the serialised schema and of the filled
@@ -501,8 +503,6 @@ public:
     virtual void BanUser(uint64_t userID, uint32_t durationSeconds);
     virtual void UnbanUser(uint64_t userID);
     virtual void GetBanList(std::vector<ChatBanListEntry>& out);
-    // Whether the user is in the service's moderator group; no service knows one by default.
-    virtual bool IsModerator(uint64_t userID);
     // The number of players online; false (nothing written) while it is not known.
     virtual bool GetNumberOfPlayers(int64_t& count);
     // Appends the platform's own channels to the chat object's list (GetChannels' tail).

@@ -158,6 +158,20 @@ bool SteamRelationshipService::GetRelationship(uint64_t ownerID, uint64_t otherI
     return relationship != nullptr && relationship->FindRelationshipRecord(ownerID, otherID, out);
 }
 
+bool SteamRelationshipService::GetGroupMembership(uint64_t userID, uint64_t groupID,
+                                                  GroupMembershipRecord& out)
+{
+    ISteamFriends* friends = SteamFriends();
+    uint32_t rank = 0;
+    if (friends == nullptr || !SteamService::IsLocalSteamID(CSteamID(userID)) ||
+        !friends->GetClanMemberRank(CSteamID(groupID), &rank))
+    {
+        return false;
+    }
+    out = {userID, groupID, rank};
+    return true;
+}
+
 void SteamRelationshipService::OnPersonaStateChange(const PersonaStateChange_t& change)
 {
     RelationshipInternal* relationship = GetRelationshipInternal();

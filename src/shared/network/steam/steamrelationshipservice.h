@@ -44,6 +44,9 @@ public:
                                      int32_t extra2) override;
     // The friends object's cached record of the pair.
     bool GetRelationship(uint64_t ownerID, uint64_t otherID, RelationshipRecord& out) override;
+    // The client knows the ranks of the local user's own clans only: another user, or a group
+    // the local user is not in, answers false.
+    bool GetGroupMembership(uint64_t userID, uint64_t groupID, GroupMembershipRecord& out) override;
 
     // The relationship status (RelationshipRecord::Status) of a Steam relationship; 0 for
     // none and any value Steam does not name.

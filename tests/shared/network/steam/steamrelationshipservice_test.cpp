@@ -76,6 +76,7 @@ public:
     {
         CSteamID id;
         std::string name;
+        uint32_t rank = 0;  // the local user's
     };
 
     int GetFriendCount(int flags) override
@@ -124,6 +125,18 @@ public:
             }
         }
         return "";
+    }
+    bool GetClanMemberRank(CSteamID clan, uint32_t* rank) override
+    {
+        for (const Group& group : clans)
+        {
+            if (group.id == clan)
+            {
+                *rank = group.rank;
+                return true;
+            }
+        }
+        return false;
     }
 
     Friend* Find(CSteamID user)
@@ -304,6 +317,36 @@ TEST_F(SteamRelationshipServiceTest, OnlyTheLocalUsersEntryIsAnswered)
     aloneCache.Process();
     aloneCache.Process();
     EXPECT_EQ(stranger->GetState(), Net::kCacheStateFailed);
+}
+
+// The client knows the local user's ranks in its own clans: no other user's, no other group's.
+TEST_F(SteamRelationshipServiceTest, GroupMembershipIsTheLocalUsersRankInItsClans)
+{
+    steamFriends.clans = {{Clan(500), "Ashen Guard", 5}, {Clan(501), "Plain", 0}};
+    struct Case
+    {
+        CSteamID user;
+        CSteamID group;
+        bool known;
+        uint32_t rank;
+    };
+    const Case cases[] = {
+        {kLocal, Clan(500), true, 5},
+        {kLocal, Clan(501), true, 0},
+        {kLocal, Clan(502), false, 9},
+        {User(10), Clan(500), false, 9},
+    };
+    for (const Case& c : cases)
+    {
+        Net::GroupMembershipRecord record{0, 0, 9};
+        EXPECT_EQ(friends.GetGroupMembership(c.user.ToUint64(), c.group.ToUint64(), record),
+                  c.known);
+        EXPECT_EQ(record.rank, c.rank);
+        EXPECT_EQ(record.groupId, c.known ? c.group.ToUint64() : 0u);
+    }
+    SteamKit::SetFriendsForTesting(nullptr);
+    Net::GroupMembershipRecord record;
+    EXPECT_FALSE(friends.GetGroupMembership(kLocal.ToUint64(), Clan(500).ToUint64(), record));
 }
 
 TEST_F(SteamRelationshipServiceTest, AJobThatCannotRunLeavesItsEntriesPending)

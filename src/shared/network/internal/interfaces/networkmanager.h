@@ -82,6 +82,13 @@ public:
     virtual bool SetPresence(int32_t /*profileIndex*/, int32_t /*value*/) { return false; }
     virtual bool SetPresenceEx(int32_t, int32_t, int32_t) { return false; }
     virtual bool SetPresenceEx2(int32_t, int32_t, int32_t, int32_t) { return false; }
+    // The user's membership of the community group; false when the user is not known to be in
+    // it (`out` untouched).
+    virtual bool GetGroupMembership(uint64_t /*userID*/, uint64_t /*groupID*/,
+                                    GroupMembershipRecord& /*out*/)
+    {
+        return false;
+    }
     // Any user's relationships of one status (1 to 4), as far as they are cached.
     virtual bool GetRelationshipsOfUser(uint64_t /*userID*/, int32_t /*status*/,
                                         std::vector<RelationshipRecord>& out)

@@ -120,8 +120,6 @@ public:
     virtual void BanUser(uint64_t userID, uint32_t durationSeconds) = 0;
     virtual void UnbanUser(uint64_t userID) = 0;
     virtual void GetBanList(std::vector<ChatBanListEntry>& out) = 0;
-    // Whether the user may ban and unban (the service's moderator group).
-    virtual bool IsModerator(uint64_t userID) = 0;
 };
 
 // Voice chat: the remote talkers the local player hears, each with three mutes, and the

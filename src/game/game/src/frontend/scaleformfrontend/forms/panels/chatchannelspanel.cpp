@@ -9,9 +9,12 @@
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/localizer/localeformat.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -23,6 +26,7 @@
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemodui/panels/chatfloodguard.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
@@ -360,7 +364,9 @@ std::u16string ChannelLabel(uint64_t channelID)
     std::u16string label;
     if (ChatChannelsPanel::IsSpecialChatChannel(channelID))
     {
-        label = u"#" + Text(kBuiltInNames[static_cast<uint32_t>(channelID) - 1]);
+        const std::u16string name = Text(kBuiltInNames[static_cast<uint32_t>(channelID) - 1]);
+        char16_t buffer[kWide256];
+        label.assign(buffer, FormatWide256(buffer, u"#%s", name.c_str()));
     }
     else if (Net::ChatInterface* chat = Chat())
     {
@@ -886,14 +892,18 @@ void ChatChannelsPanel::RequestVisible(bool wanted)
 
 void ChatChannelsPanel::UpdateVisibility()
 {
-    // The chat needs a signed-in user with a profile, or a match being played, joined or hosted.
+    // The chat needs a signed-in user with a profile, or a match being played, joined or hosted
+    // outside a campaign.
     Net::NetworkManager* network = Net::NetworkManager::Get();
     const Net::AccountInterface* account = Account();
     const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     const bool signedIn =
         account != nullptr && account->IsSignedIn(0) && account->IsProfileSelected();
-    const bool inMatch = match != nullptr && (match->GetMatchInfo() != nullptr ||
-                                              match->IsConnected() || match->IsHost());
+    const CampaignManager* campaigns = CampaignManager::Instance();
+    const bool inCampaign = campaigns != nullptr && campaigns->GetCurrentState() != nullptr;
+    const bool inMatch =
+        match != nullptr && !inCampaign &&
+        (match->GetMatchInfo() != nullptr || match->IsConnected() || match->IsHost());
     SetVisible(m_visibleRequested && (signedIn || inMatch) &&
                !Plat::Options::Exist(kNoChatLobbySwitch));
 }
@@ -914,6 +924,34 @@ void ChatChannelsPanel::OnQuitCallback(int32_t /*boxId*/, int32_t answer)
 }
 
 // ---- Typed commands
+
+uint64_t ChatChannelsPanel::ReadModeratorGroup(const std::string& configFile)
+{
+    Velloc state("chat");
+    std::string value;
+    if (fs::FilePath::GetFileType(configFile) != fs::FileTypeFile ||
+        !VellocSave::LoadLua(state, configFile.c_str(), VellocSave::Mode::Data) ||
+        !state.PushTable("ChatModeration"))
+    {
+        return 0;
+    }
+    const bool found = state.GetString("moderator_group", value);
+    state.PopTable();
+    uint64_t group = 0;
+    const std::u16string wide(value.begin(), value.end());
+    return found && ParseAutoBase(wide, group) ? group : 0;
+}
+
+bool ChatChannelsPanel::IsModerator(uint64_t userID)
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::RelationshipInterface* friends =
+        network != nullptr ? network->GetRelationshipInterface() : nullptr;
+    const uint64_t group = friends != nullptr ? ReadModeratorGroup(kModerationConfigFile) : 0;
+    Net::GroupMembershipRecord membership;
+    return group != 0 && friends->GetGroupMembership(userID, group, membership) &&
+           membership.rank == kModeratorRank;
+}
 
 bool ChatChannelsPanel::TryChatCommand(const std::u16string& text)
 {
@@ -990,7 +1028,7 @@ void ChatChannelsPanel::ExecuteChatCommand(int32_t command, const std::u16string
     uint64_t own = 0;
     Net::AccountInterface* account = Account();
     if (chat == nullptr || account == nullptr || !account->GetLocalUserID(0, own) ||
-        !chat->IsModerator(own))
+        !IsModerator(own))
     {
         return;  // the ban commands are for moderators only
     }

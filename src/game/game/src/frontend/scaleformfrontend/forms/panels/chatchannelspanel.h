@@ -150,6 +150,19 @@ public:
     void OnButtonPressed(SFWidget* widget, const char* args);
     void OnButtonReleased(SFWidget* widget, const char* args);
 
+    // ---- Moderators
+    // The deployment's moderator group: table "ChatModeration", key "moderator_group" of this
+    // file, the community group's 64-bit id as a text (decimal, 0x hexadecimal or 0 octal).
+    static constexpr const char* kModerationConfigFile = "data:config\\onlineconfig\\chat.lua";
+    // The membership rank in the moderator group that makes a chat moderator.
+    static constexpr uint32_t kModeratorRank = 5;
+    // The group id of the file's setting; 0 (no group) when the file, the table or the key is
+    // missing or the text is not a number.
+    static uint64_t ReadModeratorGroup(const std::string& configFile);
+    // Whether the friends service reports the user with rank kModeratorRank in the moderator
+    // group of kModerationConfigFile. Only moderators ban, unban and list the bans.
+    static bool IsModerator(uint64_t userID);
+
     // ---- Channels
     static bool IsSpecialChatChannel(uint64_t channelID);
     // Whether the chat interface lists the channel as joined; false for a channel not listed.
