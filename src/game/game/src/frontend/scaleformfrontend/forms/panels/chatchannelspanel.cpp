@@ -107,12 +107,6 @@ Net::AccountInterface* Account()
     return network != nullptr ? network->GetAccountInterface() : nullptr;
 }
 
-PlayerProfile* CurrentProfile()
-{
-    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
-}
-
 std::vector<Net::ChatChannelEntry> ListChannels(bool& available)
 {
     std::vector<Net::ChatChannelEntry> channels;
@@ -612,7 +606,7 @@ void ChatChannelsPanel::EnsureChannelState(const std::vector<Net::ChatChannelEnt
 void ChatChannelsPanel::ReadOptions()
 {
     const bool defaults[Option_Count] = {true, false, true};
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     for (int32_t i = 0; i < Option_Count; ++i)
     {
         bool value = defaults[i];
@@ -641,7 +635,7 @@ void ChatChannelsPanel::SetOption(int32_t option, bool on)
             chat->SetFilterEnabled(on);
         }
     }
-    if (PlayerProfile* profile = CurrentProfile())
+    if (PlayerProfile* profile = PlayerProfileMan::Current())
     {
         profile->SetBool(kOptionsTable, kOptionKeys[index], on);
     }
