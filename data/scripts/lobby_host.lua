@@ -84,8 +84,8 @@ step { after = 0, wait = "ui/movies/front_end/gamehistory_tabs", frames = 600 }
 step { after = 2, click = "gamehistory_tabs:/tab_leaderboard" }
 step { after = 0, wait = "ui/movies/front_end/gamehistory_leaderboard", frames = 600 }
 step { after = 0, expect = "Receive_UpdateLeaderboards", movie = "gamehistory_leaderboard",
-       args = { "1", "Alice", "1650", "1650", "7", "3", "2", "",
-                "2", "Bob", "1540", "1540", "4", "5", "0", "" }, frames = 600 }
+       args = { "1", "Places 1 to 2", "1", "2", "Alice", "1650", "7", "3", "", "0",
+                "2", "0", "Bob", "1540", "4", "5" }, frames = 600 }
 step { after = 2, click = "gamehistory_tabs:/tab_replays" }
 step { after = 0, wait = "ui/movies/front_end/gamehistory_replays", frames = 600 }
 step { after = 2, click = "gamehistory_replays:/list_mc/entry_0" }

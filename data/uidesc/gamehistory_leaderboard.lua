@@ -1,7 +1,8 @@
 -- The leaderboard panel: the match-type buttons (drop-down 0: three ranked sizes, four
 -- survival boards) and the filter buttons (drop-down 1: global, friends, around me), the three
--- column headers, the rows of the ranked boards (rank, name, score) and of the survival boards
--- (rank, name, score, wave), a row click for each, the paging buttons and the searching mark.
+-- column headers, the places shown, the rows of the ranked boards (place, name, rating) and of
+-- the survival boards (rank, name, score, wave), a row click for each, the paging buttons and
+-- the searching mark.
 -- Laid over the game history screen or the leaderboard frame, on a clear background.
 -- `uidesc data/uidesc/gamehistory_leaderboard.lua
 -- data/GameAssets/Data/UI/movies/front_end/gamehistory_leaderboard.uid` makes the description.
@@ -30,6 +31,8 @@ add({ path = "/searching_txt", kind = "text", x = 40, y = 196, w = 200, h = 20, 
       colour = 0xFFE0C060, label = "Searching..." })
 add({ path = "/type_title", kind = "text", x = 260, y = 196, w = 300, h = 20, size = 14,
       label = "" })
+add({ path = "/places_txt", kind = "text", x = 580, y = 196, w = 404, h = 20, size = 14,
+      label = "" })
 
 local ranked = {}
 for i = 0, 3 do
@@ -42,10 +45,12 @@ for i = 0, 3 do
         label = "" })
   add({ path = row .. "/score_txt", kind = "text", x = 600, y = 10, w = 160, h = 20, size = 14,
         label = "" })
-  ranked[#ranked + 1] = { op = "setText", target = row .. "/rank_txt", text = "$" .. (8 * i + 1) }
-  ranked[#ranked + 1] = { op = "setText", target = row .. "/name_txt", text = "$" .. (8 * i + 2) }
-  ranked[#ranked + 1] = { op = "setText", target = row .. "/score_txt", text = "$" .. (8 * i + 3) }
+  -- After the leading 1 and the places text, eight values a row: place, streak, name, rating.
+  ranked[#ranked + 1] = { op = "setText", target = row .. "/rank_txt", text = "$" .. (8 * i + 3) }
+  ranked[#ranked + 1] = { op = "setText", target = row .. "/name_txt", text = "$" .. (8 * i + 5) }
+  ranked[#ranked + 1] = { op = "setText", target = row .. "/score_txt", text = "$" .. (8 * i + 6) }
 end
+ranked[#ranked + 1] = { op = "setText", target = "/places_txt", text = "$2" }
 local survival = {}
 for i = 0, 4 do
   local row = "/bastion_rows_mc/row_" .. i

@@ -1,7 +1,8 @@
 -- The statistics panel: the player's name (a click opens his popup), the race buttons
 -- (drop-down 0), the mode buttons (drop-down 1) and the survival hero buttons (drop-down 2)
--- with their titles, the header and table of the race statistics or of the survival-mode
--- statistics, and the true-skill column. Laid over the game history screen below its tabs, on
+-- with their titles, the header (name and rank) and the page of the race statistics (the last
+-- update, rating, games, wins and losses) or of the survival-mode statistics, and the
+-- true-skill column. Laid over the game history screen below its tabs, on
 -- a clear background. `uidesc data/uidesc/gamehistory_stats.lua
 -- data/GameAssets/Data/UI/movies/front_end/gamehistory_stats.uid` makes the description.
 local widgets = {}
@@ -30,10 +31,18 @@ for i = 0, 5 do
   add({ path = "/modes_mc/mode_" .. i, kind = "button", x = 40 + i * 150, y = 196, w = 142,
         h = 28, label = modeLabels[i + 1], command = "OnSelectDropDownItem", args = "1;" .. i })
 end
-add({ path = "/header_txt", kind = "text", x = 40, y = 240, w = 944, h = 24, size = 16,
+add({ path = "/header_txt", kind = "text", x = 40, y = 240, w = 500, h = 24, size = 16,
+      label = "" })
+add({ path = "/rank_txt", kind = "text", x = 560, y = 240, w = 424, h = 24, size = 16,
       label = "" })
 add({ path = "/stats_txt", kind = "text", x = 40, y = 272, w = 944, h = 24, size = 14,
       label = "" })
+-- The ranked page's rating, games played, wins and losses.
+local figures = { "rating", "games", "wins", "losses" }
+for i, figure in ipairs(figures) do
+  add({ path = "/" .. figure .. "_txt", kind = "text", x = 40 + (i - 1) * 236, y = 368, w = 220,
+        h = 24, size = 16, label = "" })
+end
 add({ path = "/trueskill_txt", kind = "text", x = 40, y = 304, w = 300, h = 24, size = 14,
       label = "True skill" })
 add({ path = "/dropdown_title", kind = "text", x = 40, y = 336, w = 300, h = 20, size = 12,
@@ -63,8 +72,13 @@ panel = {
     Receive_SetRaceTitleVisible = visibility("/race_title"),
     Receive_SetHeroTitleVisible = visibility("/hero_title"),
     Receive_ToggleTrueSkillVisible = visibility("/trueskill_txt"),
-    Receive_PopulateHeader = { { op = "setText", target = "/header_txt", text = "$2" } },
-    Receive_PopulateStats = { { op = "setText", target = "/stats_txt", text = "$1" } },
+    Receive_PopulateHeader = { { op = "setText", target = "/header_txt", text = "$2" },
+                               { op = "setText", target = "/rank_txt", text = "$3" } },
+    Receive_PopulateStats = { { op = "setText", target = "/stats_txt", text = "$2" },
+                              { op = "setText", target = "/rating_txt", text = "$4" },
+                              { op = "setText", target = "/games_txt", text = "$6" },
+                              { op = "setText", target = "/wins_txt", text = "$7" },
+                              { op = "setText", target = "/losses_txt", text = "$8" } },
     Receive_PopulateBastionHeader = { { op = "setText", target = "/header_txt", text = "$2" } },
     Receive_PopulateBastionStats = { { op = "setText", target = "/stats_txt", text = "$1" } },
   },

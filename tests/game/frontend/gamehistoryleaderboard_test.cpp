@@ -15,9 +15,11 @@
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "gamehistorytestsupport.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
@@ -217,9 +219,9 @@ TEST_F(LeaderboardPanelTest, OnlyTheLatestAnswerIsShown)
     EXPECT_EQ(panel->GetPendingRequest(), Net::kNoQuery);
     const auto shown = Calls("gamehistory_leaderboard", "Receive_UpdateLeaderboards");
     ASSERT_EQ(shown.size(), 1u);
-    ASSERT_EQ(shown[0].args.size(), 16u);
-    EXPECT_EQ(shown[0].args[1].GetStringW(), u"Ada");
-    EXPECT_EQ(shown[0].args[9].GetStringW(), u"Bo");
+    ASSERT_EQ(shown[0].args.size(), 18u);  // 1, the places, eight values a row
+    EXPECT_EQ(shown[0].args[4].GetStringW(), u"Ada");
+    EXPECT_EQ(shown[0].args[12].GetStringW(), u"Bo");
     EXPECT_EQ(Searching().back(), false);
     Answer(latest, {});  // a second answer to the same request
     EXPECT_EQ(panel->GetRankedRows().size(), 2u);
@@ -458,5 +460,105 @@ TEST_F(LeaderboardPanelTest, ARememberedPositionOutsideTheListSelectsTheFirst)
     PlayerProfileMan::Destroy();
     EXPECT_EQ(Panel::LoadLeaderboardFilter(), 1);  // no profile: the default
     Panel::SaveLeaderboardFilter(0);               // and nothing stored
+}
+
+// One race with a leaderboard icon, and a friend of the local user.
+class IconRace final : public FrontEndRaceSource
+{
+public:
+    std::vector<FrontEndRace> GetRaces() const override
+    {
+        FrontEndRace race;
+        race.raceId = 4;
+        race.nameKey = "nethrax";
+        race.leaderboardIcon = "board_nethrax";
+        return {race};
+    }
+};
+class Friends final : public Net::RelationshipInterface
+{
+public:
+    int32_t GetRelationship(uint64_t userID) const override
+    {
+        return userID == 9002 ? kFriends : userID == 9003 ? kOtherRelationship : 0;
+    }
+    void SendNotification(uint64_t, int32_t, bool) override {}
+};
+class FriendsNetwork final : public historytest::HistoryNetwork
+{
+public:
+    using HistoryNetwork::HistoryNetwork;
+    Net::RelationshipInterface* GetRelationshipInterface() override { return &friends; }
+    Friends friends;
+};
+
+// The ranked page: 1 and the places shown, then per row its place, streak, name, rating, wins,
+// losses, race picture (empty for a race no blueprint has, 255 among them) and the relation of
+// its user: 0 the local user, 1 a friend, 2 anyone else (another relationship or none).
+TEST_F(LeaderboardPanelTest, RankedRowsCarryTheRacePictureAndTheRelation)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(loc::StringTableSource::Compile("561503\tPlaces %1% to %2%\n", bytes, &error))
+        << error;
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "placestest", &error)) << error;
+    IconRace races;
+    FrontEndRaceSource::SetInstance(&races);
+    FriendsNetwork network(account, leaderboard);
+    Net::NetworkManager::InstallForTests(&network);
+    account.localUser = 9001;
+
+    auto panel = OpenGlobal();
+    Answer(LastRequest(),
+           {Entry(1, u"Me", {1, 1500, 9, 1, 3, 4}), Entry(2, u"Pal", {1, 1400, 5, 5, -2, 255}),
+            Entry(3, u"Foe", {1, 1300, 2, 7, 0, 7}), Entry(4, u"Anon", {1, 1200, 1, 1, 1})});
+    const auto shown = Calls("gamehistory_leaderboard", "Receive_UpdateLeaderboards");
+    ASSERT_EQ(shown.size(), 1u);
+    const auto& args = shown[0].args;
+    ASSERT_EQ(args.size(), 2u + 8u * 4u);
+    EXPECT_EQ(args[0].GetNumber(), 1.0);
+    EXPECT_EQ(args[1].GetStringW(), u"Places 1 to 4");
+    const struct
+    {
+        double place;
+        double streak;
+        const char16_t* name;
+        double rating;
+        const char* picture;
+        double relation;
+    } rows[] = {
+        {1, 3, u"Me", 1500, "img://DATA:UI\\Textures\\board_nethrax", 0},
+        {2, -2, u"Pal", 1400, "", 1},
+        {3, 0, u"Foe", 1300, "", 2},
+        {4, 1, u"Anon", 1200, "", 2},  // no race detail: race 0, no blueprint
+    };
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        SCOPED_TRACE(i);
+        const size_t at = 2 + 8 * i;
+        EXPECT_EQ(args[at].GetNumber(), rows[i].place);
+        EXPECT_EQ(args[at + 1].GetNumber(), rows[i].streak);
+        EXPECT_EQ(args[at + 2].GetStringW(), rows[i].name);
+        EXPECT_EQ(args[at + 3].GetNumber(), rows[i].rating);
+        EXPECT_EQ(args[at + 6].GetString(), std::string(rows[i].picture));
+        EXPECT_EQ(args[at + 7].GetNumber(), rows[i].relation);
+    }
+    EXPECT_EQ(args[6].GetNumber(), 9.0);  // the first row's wins and losses
+    EXPECT_EQ(args[7].GetNumber(), 1.0);
+
+    // A failed answer of a wave board makes no rows; the places fall to 0 and 0.
+    panel->OnSelectDropDownItem("0;4");
+    Answer(LastRequest(), {Entry(1, u"Sur", {1, 2, 4500, 800, 3, 17})}, false);
+    EXPECT_TRUE(panel->GetSurvivalRows().empty());
+    panel->OnSelectDropDownItem("0;0");
+    Answer(LastRequest(), {});
+    EXPECT_EQ(
+        Calls("gamehistory_leaderboard", "Receive_UpdateLeaderboards").back().args[1].GetStringW(),
+        u"Places 0 to 0");
+
+    account.localUser = 0;
+    Net::NetworkManager::InstallForTests(&m_network);
+    FrontEndRaceSource::SetInstance(nullptr);
+    Localizer::ResUnload("placestest");
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/playerstatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
+#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "gamehistorytestsupport.h"
 #include "shared/network/core/accountevents.h"
@@ -166,7 +167,7 @@ TEST_F(StatsPanelTest, ARaceChangeBeforeTheAnswerSendsNothing)
     EXPECT_EQ(panel.GetRaceFilter(), "qeshari");
 
     Answer(pending - 1, true);  // the forgotten request
-    Answer(pending, true, kUser + 1);
+    Answer(pending, true);
     EXPECT_EQ(CallCount("gamehistory_stats", "Receive_PopulateHeader"), 1u);
     EXPECT_EQ(panel.GetPendingRequest(), Net::kNoQuery);
     EXPECT_TRUE(panel.HasReceived());
@@ -473,5 +474,36 @@ TEST_F(HistoryFormTest, ThePlayerStatisticsFrameShowsAndCloses)
     }
     const char* const plain[] = {"afl2"};
     Plat::Options::SetCommandLine(1, plain);
+}
+
+// With the front end's statistics-overlay flag set, closing the frame clears the flag and
+// hides the owner's screen movie before "Receive_HidePlayerStats"; without it the owner's
+// movie stays as it is.
+TEST_F(HistoryFormTest, TheStatisticsOverlayFlagHidesTheOwnersMovie)
+{
+    ScaleformFrontEnd frontEnd;
+    FormScreenMovie* ownerScreen = FormScreenMovie::Find("gamehistory_leaderboard");
+    ASSERT_NE(ownerScreen, nullptr);
+    for (const bool overlay : {true, false})
+    {
+        SCOPED_TRACE(overlay);
+        BaseForm* owner = m_forms->CreateClipForm("_root.owner", "gamehistory_leaderboard.swf");
+        ASSERT_NE(owner, nullptr);
+        ASSERT_TRUE(owner->QueueChildRequest(
+            PlayerStatsForm::kFormId,
+            new FEHelpers::PopupMenuHelper::PlayerStatsFrameData(kUser, false, 0)));
+        auto* frame = dynamic_cast<PlayerStatsForm*>(
+            m_forms->CreateClipForm("_root.owner.frame", "player_stats_frame.swf"));
+        ASSERT_NE(frame, nullptr);
+        frame->SetFrontEnd(&frontEnd);
+        ownerScreen->SetVisible(true);
+        frontEnd.SetStatsOverlay(overlay);
+        const size_t hidden = CallCount("gamehistory_leaderboard", "Receive_HidePlayerStats");
+        frame->Close();
+        EXPECT_FALSE(frontEnd.IsStatsOverlay());
+        EXPECT_EQ(ownerScreen->IsVisible(), !overlay);
+        EXPECT_EQ(CallCount("gamehistory_leaderboard", "Receive_HidePlayerStats"), hidden + 1);
+        m_forms->RemoveForm("_root.owner", "gamehistory_leaderboard.swf");
+    }
 }
 }  // namespace

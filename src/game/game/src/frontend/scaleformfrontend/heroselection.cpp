@@ -4,6 +4,7 @@
 
 #include "engine/localizer/localizer.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/formarguments.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
@@ -349,7 +350,6 @@ void HeroSelection::OnSurvivalHeroSelected(int32_t index, const SurvivalHeroInfo
 
 void HeroSelection::SelectDropDown(int32_t index)
 {
-    FormArguments args;
-    args.Number(kRaceDropDown).Number(index).Send(m_form, "Receive_SetDropDownSelection");
+    FEHelper::SetDropDownSelection(m_form, kRaceDropDown, index);
 }
 }  // namespace FEHelpers

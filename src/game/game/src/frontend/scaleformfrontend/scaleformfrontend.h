@@ -183,6 +183,10 @@ public:
     // The isolation of the modal layer; whoever asks for it sets it requested, each frame
     // applies it.
     LayerIsolation& GetLayerIsolation() { return m_layerIsolation; }
+    // Set while another player's statistics are shown over a movie that is shown only for
+    // them: closing the statistics clears it and hides that movie.
+    void SetStatsOverlay(bool overlay) { m_statsOverlay = overlay; }
+    bool IsStatsOverlay() const { return m_statsOverlay; }
     // The live front-end message-box manager (slot 68), or null.
     static FEMessageBoxManager* GetMessageBoxes();
 
@@ -270,6 +274,7 @@ private:
     // The load list when no movie manager holds the loading screen (no UI at all).
     std::unique_ptr<FEHelpers::LoadingScreenHelper> m_ownLoader;
     bool m_screensCreated = false;
+    bool m_statsOverlay = false;
     std::string m_movieListFile;
     // The form ids the form manager knows, taken when the screens are made; constant while
     // the start work runs.

@@ -1,5 +1,6 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
@@ -217,6 +219,28 @@ const char* MakeDropDownListCall(int32_t dropDownId, const std::u16string& title
         }
     }
     return withIcons ? "Receive_PopulateDropDownListWithImage" : "Receive_PopulateDropDownList";
+}
+
+namespace
+{
+constexpr const char* kDropDownSelectionCall = "Receive_SetDropDownSelection";
+
+std::array<GFxValue, 2> DropDownSelectionArgs(int32_t dropDown, int32_t selection)
+{
+    return {GFxValue::MakeNumber(dropDown), GFxValue::MakeNumber(selection)};
+}
+}  // namespace
+
+bool SetDropDownSelection(BaseForm& form, int32_t dropDown, int32_t selection)
+{
+    const std::array<GFxValue, 2> args = DropDownSelectionArgs(dropDown, selection);
+    return form.Invoke(kDropDownSelectionCall, nullptr, args.data(), 2);
+}
+
+bool SetDropDownSelection(SFMovie* screen, int32_t dropDown, int32_t selection)
+{
+    const std::array<GFxValue, 2> args = DropDownSelectionArgs(dropDown, selection);
+    return SFCallInvoke(screen, kDropDownSelectionCall, std::span<const GFxValue>(args));
 }
 
 bool GetRaceDropDownEntries(std::vector<DropDownEntry>& out)

@@ -26,6 +26,7 @@ class LocString;
 class PopupMenuManager;
 struct PlayerStatsEntry;
 class RankManager;
+class SFMovie;
 namespace Net
 {
 class MatchInterface;
@@ -95,6 +96,13 @@ bool Receive_PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16st
 const char* MakeDropDownListCall(int32_t dropDownId, const std::u16string& title,
                                  std::span<const DropDownEntry> entries, bool withIcons,
                                  std::vector<GFxValue>& args);
+
+// "Receive_SetDropDownSelection" with the drop-down and the selection, both as numbers: the one
+// call by which the lobby screens mark a drop-down's chosen entry. Sent to the form (its clip,
+// or its screen movie when it has one), or to the root of the screen movie a form holds
+// itself. False when the function is not there.
+bool SetDropDownSelection(BaseForm& form, int32_t dropDown, int32_t selection);
+bool SetDropDownSelection(SFMovie* screen, int32_t dropDown, int32_t selection);
 
 // The race drop-down (0) of the set-up screens: every race of the game-mod set-up but the one
 // never offered, by its display name with its icon, under an empty title. False without the

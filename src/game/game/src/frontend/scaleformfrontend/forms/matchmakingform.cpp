@@ -673,8 +673,7 @@ void MatchMakingForm::SelectGameType(int32_t typeIndex)
                  static_cast<int>(typeIndex));
         return;
     }
-    Send("Receive_SetDropDownSelection",
-         {GFxValue::MakeNumber(0), GFxValue::MakeNumber(static_cast<double>(typeIndex))});
+    FEHelper::SetDropDownSelection(m_screen.GetMovie(), 0, typeIndex);
     if (typeIndex == m_typeIndex)
     {
         return;

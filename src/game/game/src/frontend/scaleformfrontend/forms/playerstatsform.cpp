@@ -3,10 +3,13 @@
 #include <string>
 
 #include "engine/debug/trace.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "kits/gfx/gfxvalue.h"
 
 namespace
@@ -41,11 +44,35 @@ void PlayerStatsForm::OnUpdate(float /*seconds*/)
     }
 }
 
+ScaleformFrontEnd* PlayerStatsForm::FrontEnd() const
+{
+    if (m_frontEnd != nullptr)
+    {
+        return m_frontEnd;
+    }
+    GameApp* app = GameApp::Instance();
+    return app != nullptr ? dynamic_cast<ScaleformFrontEnd*>(app->GetFrontEnd()) : nullptr;
+}
+
 void PlayerStatsForm::Close(const char* /*text*/)
 {
     BaseForm* owner = GetParent();
     if (owner != nullptr)
     {
+        ScaleformFrontEnd* frontEnd = FrontEnd();
+        if (frontEnd != nullptr && frontEnd->IsStatsOverlay())
+        {
+            frontEnd->SetStatsOverlay(false);
+            // The owner's own screen movie when it has one, else the movie its clip lies in.
+            if (FormScreenMovie* screen = FormScreenMovie::Find(owner->GetFormId()))
+            {
+                screen->SetVisible(false);
+            }
+            else
+            {
+                owner->SetVisible(false);
+            }
+        }
         owner->Invoke("Receive_HidePlayerStats", nullptr, nullptr, 0);
     }
     SetClipVisible(false);

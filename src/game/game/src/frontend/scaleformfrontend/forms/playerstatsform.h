@@ -13,6 +13,8 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 
+class ScaleformFrontEnd;
+
 class PlayerStatsForm : public BaseForm, public GameHistoryStatsPanel::FailureReceiver
 {
 public:
@@ -30,14 +32,22 @@ public:
     // The first update makes the statistics panel for the kept user; it opens on the
     // survival-mode statistics when the frame was asked for that mode.
     void OnUpdate(float seconds) override;
-    // "OnClickBack": the owner's "Receive_HidePlayerStats", the frame hidden, front-end sound
-    // 1, and, unless the owner is the game history screen, the lobby chat panel asked to be
-    // visible again (there is none under "nochatlobby").
+    // "OnClickBack": the owner's "Receive_HidePlayerStats" (after its movie was hidden and the
+    // front end's statistics-overlay flag cleared, when that flag was set), the frame hidden,
+    // front-end sound 1, and, unless the owner is the game history screen, the lobby chat
+    // panel asked to be visible again (there is none under "nochatlobby").
     void Close(const char* text = nullptr);
     // The statistics panel's failure box was answered (the panel played its sound): the
     // frame closes.
     void OnStatsFailureAnswer(int32_t answer) override;
 
+    // The front end whose statistics-overlay flag Close reads (not owned); the application's
+    // without one.
+    void SetFrontEnd(ScaleformFrontEnd* frontEnd) { m_frontEnd = frontEnd; }
+
 private:
+    ScaleformFrontEnd* FrontEnd() const;
+
     std::unique_ptr<GameHistoryStatsPanel::InitData> m_panelData;
+    ScaleformFrontEnd* m_frontEnd = nullptr;
 };

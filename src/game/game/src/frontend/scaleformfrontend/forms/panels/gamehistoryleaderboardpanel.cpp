@@ -1,6 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/debug/trace.h"
@@ -18,6 +19,8 @@
 #include "game/scaleform/sfcalls.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
@@ -113,8 +116,7 @@ void GameHistoryLeaderboardPanel::PopulateMatchTypeDropDown()
     const char* function =
         FEHelper::MakeDropDownListCall(kMatchTypeDropDown, title, entries, false, args);
     SFCallInvoke(m_screen.GetMovie(), function, args);
-    SFCallInvoke(m_screen.GetMovie(), "Receive_SetDropDownSelection",
-                 {GFxValue::MakeNumber(kMatchTypeDropDown), GFxValue::MakeNumber(m_matchType)});
+    FEHelper::SetDropDownSelection(m_screen.GetMovie(), kMatchTypeDropDown, m_matchType);
     const bool inList = m_matchType >= 0 && static_cast<size_t>(m_matchType) < kMatchTypes.size();
     m_matchType = kMatchTypes[inList ? static_cast<size_t>(m_matchType) : 0].value;
 }
@@ -134,8 +136,7 @@ void GameHistoryLeaderboardPanel::PopulateRangeDropDown()
         position = 0;
     }
     m_filter = kFilters[static_cast<size_t>(position)].value;
-    SFCallInvoke(m_screen.GetMovie(), "Receive_SetDropDownSelection",
-                 {GFxValue::MakeNumber(kFilterDropDown), GFxValue::MakeNumber(position)});
+    FEHelper::SetDropDownSelection(m_screen.GetMovie(), kFilterDropDown, position);
 }
 
 int32_t GameHistoryLeaderboardPanel::LoadLeaderboardFilter()
@@ -360,12 +361,12 @@ void GameHistoryLeaderboardPanel::OnLeaderboardEvent(const Net::LeaderboardEvent
             break;
         case 3:
         case 5:
-            BuildSurvivalRows(*answer, false);
+            BuildSurvivalRows(*answer);
             SendSurvivalRows();
             break;
         case 4:
         case 6:
-            BuildSurvivalRows(*answer, true);
+            AddWaveBoardEntries(*answer);
             SendSurvivalRows();
             break;
         default:
@@ -402,8 +403,29 @@ void GameHistoryLeaderboardPanel::BuildRankedRows(const Net::GetSteamLeaderboard
     }
 }
 
-void GameHistoryLeaderboardPanel::BuildSurvivalRows(const Net::GetSteamLeaderboardEvent& answer,
-                                                    bool waveBoard)
+GameHistoryLeaderboardPanel::SurvivalRow GameHistoryLeaderboardPanel::MakeSurvivalRow(
+    const Net::LeaderboardEntry& entry, size_t valueDetail, size_t otherDetail)
+{
+    SurvivalRow row;
+    row.name = entry.userName;
+    row.userId = entry.steamID;
+    row.rank = entry.globalRank;
+    row.score = entry.score;
+    row.value = Detail(entry, valueDetail);
+    row.otherValue = Detail(entry, otherDetail);
+    row.heroIndex = Detail(entry, 1);
+    row.experience = Detail(entry, 3);
+    row.prestige = Detail(entry, 4);
+    row.seconds = Detail(entry, 6);
+    row.kills = Detail(entry, 7);
+    row.flawlessWave = Detail(entry, 8);
+    row.finalWaveFlawless = Detail(entry, 9) != 0;
+    row.finalWaveCompleted = Detail(entry, 10) != 0;
+    return row;
+}
+
+void GameHistoryLeaderboardPanel::AddSurvivalRows(const Net::GetSteamLeaderboardEvent& answer,
+                                                  size_t valueDetail, size_t otherDetail)
 {
     if (answer.succeeded == 0)
     {
@@ -411,32 +433,43 @@ void GameHistoryLeaderboardPanel::BuildSurvivalRows(const Net::GetSteamLeaderboa
     }
     for (const Net::LeaderboardEntry& entry : answer.entries)
     {
-        if (!IsRow(entry))
+        if (IsRow(entry))
         {
-            continue;
+            m_survivalRows.push_back(MakeSurvivalRow(entry, valueDetail, otherDetail));
         }
-        SurvivalRow row;
-        row.name = entry.userName;
-        row.userId = entry.steamID;
-        row.rank = entry.globalRank;
-        row.score = entry.score;
-        row.value = Detail(entry, waveBoard ? 5 : 2);
-        row.otherValue = Detail(entry, waveBoard ? 2 : 5);
-        row.heroIndex = Detail(entry, 1);
-        row.experience = Detail(entry, 3);
-        row.prestige = Detail(entry, 4);
-        row.seconds = Detail(entry, 6);
-        row.kills = Detail(entry, 7);
-        row.flawlessWave = Detail(entry, 8);
-        row.finalWaveFlawless = Detail(entry, 9) != 0;
-        row.finalWaveCompleted = Detail(entry, 10) != 0;
-        m_survivalRows.push_back(std::move(row));
     }
+}
+
+void GameHistoryLeaderboardPanel::BuildSurvivalRows(const Net::GetSteamLeaderboardEvent& answer)
+{
+    AddSurvivalRows(answer, 2, 5);
+}
+
+void GameHistoryLeaderboardPanel::AddWaveBoardEntries(const Net::GetSteamLeaderboardEvent& answer)
+{
+    AddSurvivalRows(answer, 5, 2);
+}
+
+int32_t GameHistoryLeaderboardPanel::GetRelation(uint64_t userId)
+{
+    Net::ProfileInfo local;
+    if (Net::GetAccountInterface().GetLocalUser(0, local) && local.userID == userId)
+    {
+        return kRelationLocal;
+    }
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::RelationshipInterface* friends =
+        network != nullptr ? network->GetRelationshipInterface() : nullptr;
+    return friends != nullptr &&
+                   friends->GetRelationship(userId) == Net::RelationshipInterface::kFriends
+               ? kRelationFriend
+               : kRelationOther;
 }
 
 void GameHistoryLeaderboardPanel::UpdateLeaderboards()
 {
-    // Per row: rank, name, score, rating, wins, losses, streak and race picture.
+    char16_t places[128] = {};
+    Localizer::FormatText(places, std::size(places), kPlacesPattern, m_firstRank, m_lastRank);
     std::vector<std::string> pictures;
     pictures.reserve(m_rankedRows.size());
     for (const RankedRow& row : m_rankedRows)
@@ -445,18 +478,20 @@ void GameHistoryLeaderboardPanel::UpdateLeaderboards()
         pictures.push_back(GetLeaderboardRaceIconUrl(url, row.raceId));
     }
     std::vector<GFxValue> args;
-    args.reserve(8 * m_rankedRows.size());
+    args.reserve(2 + 8 * m_rankedRows.size());
+    args.push_back(GFxValue::MakeNumber(1));
+    args.push_back(GFxValue::MakeStringW(places));
     for (size_t i = 0; i < m_rankedRows.size(); ++i)
     {
         const RankedRow& row = m_rankedRows[i];
         args.push_back(GFxValue::MakeNumber(static_cast<double>(row.rank)));
+        args.push_back(GFxValue::MakeNumber(static_cast<double>(row.streak)));
         args.push_back(GFxValue::MakeStringW(row.name.c_str()));
-        args.push_back(GFxValue::MakeNumber(static_cast<double>(row.score)));
         args.push_back(GFxValue::MakeNumber(static_cast<double>(row.rating)));
         args.push_back(GFxValue::MakeNumber(static_cast<double>(row.wins)));
         args.push_back(GFxValue::MakeNumber(static_cast<double>(row.losses)));
-        args.push_back(GFxValue::MakeNumber(static_cast<double>(row.streak)));
         args.push_back(GFxValue::MakeString(pictures[i].c_str()));
+        args.push_back(GFxValue::MakeNumber(GetRelation(row.userId)));
     }
     SFCallInvoke(m_screen.GetMovie(), "Receive_UpdateLeaderboards", args);
 }

@@ -10,6 +10,7 @@
 // leaderboard frame. Main thread; presentation only.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,12 @@ public:
     // Details asked for per row: the ranked boards' and the survival boards'.
     static constexpr int32_t kRankedDetails = 6;
     static constexpr int32_t kSurvivalDetails = 11;
+
+    // The pattern of the places shown ("%1% - %2%") and the relations of a row's user.
+    static constexpr uint32_t kPlacesPattern = 561503;
+    static constexpr int32_t kRelationLocal = 0;
+    static constexpr int32_t kRelationFriend = 1;
+    static constexpr int32_t kRelationOther = 2;
 
     // The profile's settings (table "live"): drop-down positions.
     static constexpr const char* kProfileTable = "live";
@@ -145,6 +152,14 @@ public:
     // request and the movie shows its searching state. False without a leaderboard service
     // or board name.
     bool RequestLeaderboard();
+    // The survival rows of a wave board's answer (match types 4 and 6): nothing for a failed
+    // answer; one row per entry of detail layout 1, its value the wave (detail 5).
+    void AddWaveBoardEntries(const Net::GetSteamLeaderboardEvent& answer);
+    // "Receive_UpdateLeaderboards": 1, the places shown, then per ranked row its place,
+    // streak, name, rating, wins, losses, race picture and the relation of its user to the
+    // local user (kRelationLocal, kRelationFriend, kRelationOther).
+    void UpdateLeaderboards();
+    static int32_t GetRelation(uint64_t userId);
     // The board of a match type and sort column; false for a match type out of range.
     static bool GetBoardName(int32_t matchType, int32_t sortColumn, std::string& out);
     // Whether paging can move forward or back from the last answer.
@@ -164,9 +179,14 @@ public:
 
 private:
     void BuildRankedRows(const Net::GetSteamLeaderboardEvent& answer);
-    // `waveBoard`: the board of match types 4 and 6, whose details 2 and 5 are swapped.
-    void BuildSurvivalRows(const Net::GetSteamLeaderboardEvent& answer, bool waveBoard);
-    void UpdateLeaderboards();
+    // The rows of a score board (match types 3 and 5); its value is the score (detail 2).
+    void BuildSurvivalRows(const Net::GetSteamLeaderboardEvent& answer);
+    // A survival row whose value is detail `valueDetail` and other value detail `otherDetail`.
+    static SurvivalRow MakeSurvivalRow(const Net::LeaderboardEntry& entry, size_t valueDetail,
+                                       size_t otherDetail);
+    // The rows of a successful answer's entries of detail layout 1, made so.
+    void AddSurvivalRows(const Net::GetSteamLeaderboardEvent& answer, size_t valueDetail,
+                         size_t otherDetail);
     void SendSurvivalRows();
     void SetSearching(bool searching);
     void SendPagingState();

@@ -1,12 +1,15 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
 #include "engine/debug/trace.h"
+#include "engine/localizer/localeformat.h"
 #include "engine/localizer/localizer.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
@@ -15,6 +18,7 @@
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+#include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/scaleform/sfcalls.h"
@@ -31,6 +35,28 @@ constexpr int32_t kGameSizeOfMode[] = {0, 1, 2, -1, 3, 4};
 GFxValue Number(int32_t value)
 {
     return GFxValue::MakeNumber(static_cast<double>(value));
+}
+
+std::u16string Text(uint32_t id)
+{
+    return Localizer::GetString(id).GetText();
+}
+
+std::u16string FormatNumber(uint32_t pattern, uint32_t value)
+{
+    LocString text;
+    Localizer::FormatText(text, pattern, value);
+    return text.GetText();
+}
+
+// The favourite hero's name and portrait of a race; empty for an index outside its list.
+const FEHelpers::HeroDisplay* FindRaceHero(uint8_t raceId, int32_t hero,
+                                           FEHelpers::HeroDisplayList& heroes)
+{
+    FEHelpers::HeroListSource::Instance().GetRaceHeroList(raceId, heroes);
+    return hero >= 0 && static_cast<size_t>(hero) < heroes.size()
+               ? &heroes[static_cast<size_t>(hero)]
+               : nullptr;
 }
 
 // The form of that id when its clip is shown and it takes the failure's answer.
@@ -90,13 +116,16 @@ void GameHistoryStatsPanel::Initialize(const ChildRequest& request)
     std::vector<FEHelper::DropDownEntry> races;
     FEHelper::GetRaceDropDownEntries(races);
     const std::u16string noTitle;
+    // The call's name first: making it fills the arguments, which the call then reads.
     std::vector<GFxValue> args;
-    SFCallInvoke(movie, FEHelper::MakeDropDownListCall(kRaceDropDown, noTitle, races, true, args),
-                 args);
+    const char* raceCall =
+        FEHelper::MakeDropDownListCall(kRaceDropDown, noTitle, races, true, args);
+    SFCallInvoke(movie, raceCall, args);
     PopulateModeDropDown();
     const std::vector<FEHelper::DropDownEntry> heroes = FEHelper::GetBastionHeroDropDownEntries();
-    SFCallInvoke(movie, FEHelper::MakeDropDownListCall(kHeroDropDown, noTitle, heroes, false, args),
-                 args);
+    const char* heroCall =
+        FEHelper::MakeDropDownListCall(kHeroDropDown, noTitle, heroes, false, args);
+    SFCallInvoke(movie, heroCall, args);
     SFCallInvoke(movie, "Receive_SetDropDownVisible",
                  {Number(kHeroDropDown), GFxValue::MakeBool(false)});
     SFCallInvoke(movie, "Receive_SetHeroTitleVisible", {GFxValue::MakeBool(false)});
@@ -107,6 +136,7 @@ void GameHistoryStatsPanel::Initialize(const ChildRequest& request)
     }
     else
     {
+        ResetStatistics();
         if (Net::LeaderboardInterface* leaderboards = StatLogging::GetLeaderboard())
         {
             leaderboards->GetUserStats(m_userId, 0, m_stats);
@@ -146,13 +176,19 @@ void GameHistoryStatsPanel::PopulateModeDropDown()
     SFCallInvoke(m_screen.GetMovie(), function, args);
 }
 
-void GameHistoryStatsPanel::SendPlayerName()
+std::u16string GameHistoryStatsPanel::GetPlayerName() const
 {
     std::u16string name = m_stats.name;
     if (name.empty() && m_userId != 0)
     {
         Net::GetAccountInterface().GetUserNameByID(m_userId, name);
     }
+    return name;
+}
+
+void GameHistoryStatsPanel::SendPlayerName()
+{
+    const std::u16string name = GetPlayerName();
     SFCallInvoke(m_screen.GetMovie(), "Receive_SetPlayerName",
                  {GFxValue::MakeStringW(name.c_str())});
 }
@@ -182,7 +218,7 @@ void GameHistoryStatsPanel::OnSelectDropDownItem(const char* text)
             SelectMode(selection);
             break;
         case kHeroDropDown:
-            SelectHero(selection);
+            SetSurvivalHero(selection);
             break;
         default:
             break;
@@ -226,7 +262,7 @@ void GameHistoryStatsPanel::SelectMode(int32_t mode)
     Refresh();
 }
 
-void GameHistoryStatsPanel::SelectHero(int32_t hero)
+void GameHistoryStatsPanel::SetSurvivalHero(int32_t hero)
 {
     FEHelpers::HeroDisplayList heroes;
     FEHelpers::HeroListSource::Instance().GetSurvivalHeroList(heroes);
@@ -281,7 +317,16 @@ void GameHistoryStatsPanel::OnLeaderboardEvent(const Net::LeaderboardEvent& even
     bool received = false;
     if (answer->succeeded != 0)
     {
-        received = m_mode == kModeSurvival ? SendSurvivalStats(answer->steamID) : SendRaceStats();
+        if (m_mode == kModeSurvival)
+        {
+            received = SendSurvivalStats(answer->steamID);
+        }
+        else if (LoadRankedStatistics(*answer))
+        {
+            PopulateHeader();
+            PopulateStats();
+            received = true;
+        }
     }
     m_received = received;
     if (received)
@@ -294,45 +339,186 @@ void GameHistoryStatsPanel::OnLeaderboardEvent(const Net::LeaderboardEvent& even
     }
 }
 
-bool GameHistoryStatsPanel::SendRaceStats()
+void GameHistoryStatsPanel::ResetStatistics()
+{
+    m_stats.name.clear();
+    m_raceStats.clear();
+    for (const FrontEndRace& race : FrontEndRaceSource::Instance().GetRaces())
+    {
+        m_raceStats[race.raceId] = RaceStats();
+    }
+    m_playerStats = PvpStatsRecord();
+    m_mostPlayedRace = StatLogging::kNoRaceId;
+    m_favouriteHero = 0;
+    m_survivalStats = BastionStatsRecord();
+}
+
+bool GameHistoryStatsPanel::LoadRankedStatistics(const Net::ReceivedUserStatsExtEvent& event)
+{
+    if (event.succeeded == 0 || event.steamID != m_userId || m_mode < 0 ||
+        static_cast<size_t>(m_mode) >= std::size(kGameSizeOfMode) ||
+        kGameSizeOfMode[static_cast<size_t>(m_mode)] < 0)
+    {
+        return false;
+    }
+    const std::vector<FrontEndRace> races = FrontEndRaceSource::Instance().GetRaces();
+    const bool known =
+        std::any_of(races.begin(), races.end(),
+                    [this](const FrontEndRace& race) { return race.nameKey == m_raceFilter; });
+    if (!known)
+    {
+        return false;
+    }
+    const int32_t size = kGameSizeOfMode[static_cast<size_t>(m_mode)];
+    StatLogging& logging = StatLogging::Instance();
+    // No race earns the bonus of the race being played.
+    m_mostPlayedRace = logging.GetFavoriteRace(m_userId, size, StatLogging::kNoRaceId);
+    m_playerStats = PvpStatsRecord();
+    if (!logging.GetPVPPlayerStats(m_userId, size, m_mostPlayedRace, m_playerStats))
+    {
+        return false;
+    }
+    const PvpStatsRecord& picks = m_playerStats;
+    if (picks.heroAPicks > picks.heroBPicks && picks.heroAPicks > picks.heroCPicks)
+    {
+        m_favouriteHero = 0;
+    }
+    else
+    {
+        m_favouriteHero = picks.heroBPicks > picks.heroCPicks ? 1 : 2;
+    }
+    for (auto& [raceId, stats] : m_raceStats)
+    {
+        stats.record = PvpStatsRecord();
+        if (!logging.GetPVPRaceStats(m_userId, size, raceId, stats.record))
+        {
+            return false;
+        }
+        stats.favouriteHero = logging.GetFavoriteHeroSlot(m_userId, raceId);
+    }
+    return true;
+}
+
+void GameHistoryStatsPanel::PopulateHeader()
 {
     const std::vector<FrontEndRace> races = FrontEndRaceSource::Instance().GetRaces();
-    uint8_t raceId = FactionRaceIds::kNoRace;
+    uint8_t raceId = StatLogging::kNoRaceId;
     for (const FrontEndRace& race : races)
     {
         if (race.nameKey == m_raceFilter)
         {
             raceId = race.raceId;
+            break;
         }
     }
-    PvpStatsRecord stats;
-    if (raceId == FactionRaceIds::kNoRace ||
-        !StatLogging::Instance().GetPVPPlayerStats(
-            m_userId, kGameSizeOfMode[static_cast<size_t>(m_mode)], raceId, stats))
+    const auto found = m_raceStats.find(raceId);
+    const RaceStats noStats;
+    const RaceStats& stats = found != m_raceStats.end() ? found->second : noStats;
+    const uint32_t experience = static_cast<uint32_t>(std::max(stats.record.pvpExperience, 0));
+
+    const RankManager noRanks;
+    const RankManager& ranks =
+        RankManager::Instance() != nullptr ? *RankManager::Instance() : noRanks;
+    const uint32_t rank = ranks.GetRank(experience);
+    const uint32_t into = ranks.GetExpIntoRank(experience);
+    const uint32_t span = ranks.GetRankSpan(rank);
+    const std::u16string name = GetPlayerName();
+    const std::u16string rankText = FormatNumber(kRankPattern, rank);
+    const std::u16string nextText =
+        rank < RankManager::kTopRank ? FormatNumber(kRankPattern, rank + 1) : std::u16string();
+    // Beyond the last threshold the span is 0: nothing is left to go rather than a wrapped
+    // difference.
+    const std::u16string toGoText = FormatNumber(kToNextRankPattern, span > into ? span - into : 0);
+    FEHelpers::HeroDisplayList heroes;
+    const FEHelpers::HeroDisplay* hero = FindRaceHero(raceId, stats.favouriteHero, heroes);
+    const std::string portrait =
+        hero != nullptr ? FEHelpers::MakeUITextureUrl(hero->image) : std::string();
+    SFCallInvoke(m_screen.GetMovie(), "Receive_PopulateHeader",
+                 {Number(1), GFxValue::MakeStringW(name.c_str()),
+                  GFxValue::MakeStringW(rankText.c_str()), GFxValue::MakeStringW(nextText.c_str()),
+                  GFxValue::MakeNumber(into), GFxValue::MakeNumber(span),
+                  GFxValue::MakeStringW(toGoText.c_str()), GFxValue::MakeString(portrait.c_str())});
+}
+
+void GameHistoryStatsPanel::PopulateStats()
+{
+    const PvpStatsRecord& stats = m_playerStats;
+    int32_t updated = 0;
+    if (!StatLogging::Instance().GetLastUpdatedTime(m_userId, updated))
     {
-        return false;
+        updated = 0;
     }
-    SFMovie* movie = m_screen.GetMovie();
-    const std::u16string record = FormatStatPair(stats.wins, stats.losses);
-    const std::u16string raceRecord = FormatStatPair(stats.raceWins, stats.raceLosses);
-    SFCallInvoke(movie, "Receive_PopulateHeader",
-                 {Number(stats.gamesPlayed), GFxValue::MakeStringW(record.c_str()),
-                  Number(stats.eloDisplayRating), Number(stats.eloHighestDisplayRating),
-                  Number(stats.streak), Number(stats.pvpExperience)});
-    SFCallInvoke(
-        movie, "Receive_PopulateStats",
-        {GFxValue::MakeStringW(raceRecord.c_str()), Number(stats.heroesKilled),
-         Number(stats.unitsKilled), Number(stats.heroesLost), Number(stats.unitsProduced),
-         Number(stats.structuresBuilt), Number(stats.pointsSeized), Number(stats.pointsLost),
-         Number(stats.mvpAwards), Number(stats.matesRevived), Number(stats.wargearPurchased)});
-    return true;
+    char16_t when[256] = {};
+    Localizer::GetLocalizedDateTime(loc::LocalDateTime(updated), when, std::size(when));
+    LocString updatedText;
+    Localizer::FormatText(updatedText, kLastUpdatedPattern, std::u16string_view(when));
+    const std::u16string updatedWide = updatedText.GetText();
+
+    const std::vector<FrontEndRace> races = FrontEndRaceSource::Instance().GetRaces();
+    const std::u16string noValue = Text(kNoValueText);
+    std::u16string raceName = noValue;
+    std::u16string heroName = noValue;
+    if (const FrontEndRace* race = FindFrontEndRace(races, m_mostPlayedRace))
+    {
+        raceName = race->displayName;
+        FEHelpers::HeroDisplayList heroes;
+        const FEHelpers::HeroDisplay* hero = FindRaceHero(race->raceId, m_favouriteHero, heroes);
+        heroName = hero != nullptr ? hero->name : std::u16string();
+    }
+
+    std::vector<GFxValue> args = {
+        Number(1),
+        GFxValue::MakeStringW(updatedWide.c_str()),
+        Number(std::max(stats.eloHighestDisplayRating, stats.eloDisplayRating)),
+        Number(stats.eloDisplayRating),
+        Number(stats.restPoints),
+        Number(stats.gamesPlayed),
+        Number(stats.wins),
+        Number(stats.losses),
+        Number(std::max(stats.streak, 0)),
+        GFxValue::MakeStringW(raceName.c_str()),
+        GFxValue::MakeStringW(heroName.c_str()),
+        Number(stats.mvpAwards),
+        Number(stats.disconnects),
+    };
+    // The texts live until the call: reserved, so that they never move.
+    std::vector<std::u16string> pairs;
+    pairs.reserve(races.size());
+    for (const FrontEndRace& race : races)
+    {
+        if (race.raceId == StatLogging::kNoRaceId)
+        {
+            continue;
+        }
+        const auto found = m_raceStats.find(race.raceId);
+        const PvpStatsRecord record =
+            found != m_raceStats.end() ? found->second.record : PvpStatsRecord();
+        pairs.push_back(FormatStatPair(record.raceWins, record.raceLosses));
+        args.push_back(GFxValue::MakeString(race.nameKey.c_str()));
+        args.push_back(Number(record.raceWins));
+        args.push_back(Number(record.raceLosses));
+        args.push_back(GFxValue::MakeStringW(pairs.back().c_str()));
+    }
+    args.push_back(Number(stats.heroesKilled));
+    args.push_back(Number(stats.unitsKilled));
+    args.push_back(Number(stats.heroesLost));
+    args.push_back(Number(stats.unitsProduced));
+    // No team mates in 1v1.
+    args.push_back(m_mode == 0 ? GFxValue::MakeStringW(noValue.c_str())
+                               : Number(stats.matesRevived));
+    args.push_back(Number(stats.structuresBuilt));
+    args.push_back(Number(stats.pointsLost));
+    args.push_back(Number(stats.pointsSeized));
+    args.push_back(Number(stats.wargearPurchased));
+    SFCallInvoke(m_screen.GetMovie(), "Receive_PopulateStats", args);
 }
 
 bool GameHistoryStatsPanel::SendSurvivalStats(uint64_t eventUser)
 {
-    BastionStatsRecord stats;
+    m_survivalStats = BastionStatsRecord();
+    const BastionStatsRecord& stats = m_survivalStats;
     if (eventUser != m_userId ||
-        !StatLogging::Instance().GetBastionHeroStats(m_userId, m_hero, stats))
+        !StatLogging::Instance().GetBastionHeroStats(m_userId, m_hero, m_survivalStats))
     {
         return false;
     }

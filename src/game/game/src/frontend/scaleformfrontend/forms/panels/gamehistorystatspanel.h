@@ -14,11 +14,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/userstatsrecord.h"
@@ -66,6 +68,20 @@ public:
     static constexpr uint32_t kFailureText = 550045;
     // The pattern of a pair of numbers in the statistics table.
     static constexpr uint32_t kPairPattern = 9101143;
+    // The header's rank ("rank %1%") and experience-to-go patterns, the statistics page's
+    // last-update pattern, and the text of a value the page has not got.
+    static constexpr uint32_t kRankPattern = 9155389;
+    static constexpr uint32_t kToNextRankPattern = 9109787;
+    static constexpr uint32_t kLastUpdatedPattern = 9160171;
+    static constexpr uint32_t kNoValueText = 9059841;
+
+    // A race's statistics in the shown game size, with its favourite hero (0, 1 or 2) over
+    // all sizes.
+    struct RaceStats
+    {
+        PvpStatsRecord record;
+        int32_t favouriteHero = 0;
+    };
 
     // Registered as a leaderboard listener; the race filter starts on the Nethrax faction, or
     // on the first race offered when the game data has no such race.
@@ -96,8 +112,9 @@ public:
     // Mode 0-5: the drop-downs, titles and true-skill column of the mode, then Refresh.
     // Nothing without a user or for a mode out of range.
     void SelectMode(int32_t mode);
-    // The survival hero (0 to the hero count - 1), then Refresh.
-    void SelectHero(int32_t hero);
+    // The survival hero (0 to the hero count - 1), then Refresh; another index changes
+    // nothing.
+    void SetSurvivalHero(int32_t hero);
     // Shows the statistics: from the received record when they arrived, else asks for them
     // unless a request is pending; nothing for user 0.
     void Refresh();
@@ -106,6 +123,21 @@ public:
     void OnFailureAnswer(int32_t boxId, int32_t answer);
     // Two numbers through the pattern 9101143.
     static std::u16string FormatStatPair(int32_t first, int32_t second);
+
+    // Forgets the statistics shown: the name, every race's record (one per race blueprint,
+    // cleared), the player's record, the most-played race (255) and its favourite hero (0),
+    // and the survival-mode record.
+    void ResetStatistics();
+    // Reads the ranked statistics of the mode's game size once the answer for the shown user
+    // arrived: the most-played race of the size, the player's record for it, its favourite
+    // hero, then every race's record. False, at the first read that fails, for a failed answer
+    // or one for another user, a race filter that names no race or a mode without a size.
+    bool LoadRankedStatistics(const Net::ReceivedUserStatsExtEvent& event);
+    // "Receive_PopulateHeader": the name and the rank progress of the filter's race.
+    void PopulateHeader();
+    // "Receive_PopulateStats": the player's record of the size, then per race its wins and
+    // losses, then the rest of the record.
+    void PopulateStats();
 
     // ---- State
     void SetUserId(uint64_t userId) { m_userId = userId; }
@@ -116,17 +148,25 @@ public:
     int32_t GetHero() const { return m_hero; }
     bool HasReceived() const { return m_received; }
     const Net::UserStatsRecord& GetStats() const { return m_stats; }
+    const std::map<uint8_t, RaceStats>& GetRaceStats() const { return m_raceStats; }
+    const PvpStatsRecord& GetPlayerStats() const { return m_playerStats; }
+    uint8_t GetMostPlayedRace() const { return m_mostPlayedRace; }
+    int32_t GetFavouriteHero() const { return m_favouriteHero; }
 
 private:
     void PopulateModeDropDown();
     void SendPlayerName();
-    // The statistics of the mode into the movie; false when they cannot be read.
-    bool SendRaceStats();
+    std::u16string GetPlayerName() const;
     bool SendSurvivalStats(uint64_t eventUser);
     void TraceLastUpdatedTime() const;
     void ShowFailureMessage();
 
     Net::UserStatsRecord m_stats;
+    std::map<uint8_t, RaceStats> m_raceStats;
+    PvpStatsRecord m_playerStats;
+    uint8_t m_mostPlayedRace = StatLogging::kNoRaceId;
+    int32_t m_favouriteHero = 0;
+    BastionStatsRecord m_survivalStats;
     Net::QueryId m_pendingRequest = Net::kNoQuery;
     uint64_t m_userId = 0;
     std::string m_raceFilter;

@@ -642,8 +642,7 @@ void GameOptionsPanel::SetMaxFrameTime()
 
 void GameOptionsPanel::SendDropDownSelection(int32_t dropDown, int32_t item)
 {
-    const GFxValue args[] = {GFxValue::MakeNumber(dropDown), GFxValue::MakeNumber(item)};
-    Invoke("Receive_SetDropDownSelection", nullptr, args, 2);
+    FEHelper::SetDropDownSelection(*this, dropDown, item);
     if (dropDown >= 0 && dropDown < kDropDownCount)
     {
         const std::string path = ScreenDropDownPath(dropDown);
