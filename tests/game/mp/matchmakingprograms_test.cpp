@@ -185,20 +185,25 @@ TEST(MatchmakingProgramsTest, APartyAndASoloPlayerQuickMatchPlayItAndSeeItInThei
     EXPECT_EQ(won[0], won[1]);
     EXPECT_NE(won[0], won[2]);
 
-    // Each opens its game history: the mode's one game with its result, the leaderboard. Bob is
-    // no friend of carol's: her machine knows no name for him and shows his account number.
+    // Each opens its game history: the mode's one game with its result, and the leaderboard's
+    // places, the first with its relation to the player (alice and bob are friends, carol is
+    // neither's friend). Bob is no friend of carol's: her machine knows no name for him and
+    // shows his account number.
     const std::vector<std::string> bobAccount =
         testsupport::ServiceDatabase(service.DataFolder())
             .Rows("SELECT id FROM users WHERE name = 'bob'");
     ASSERT_EQ(bobAccount.size(), 1u);
-    for (Player& player : players)
+    const char* const relations[] = {"0", "1", "2"};  // alice's place to each player
+    for (size_t i = 0; i < players.size(); ++i)
     {
-        const bool win = player.name == "carol" ? won[2] : won[0];
-        const std::string second = player.name == "carol" ? bobAccount[0] : "Bob";
+        Player& player = players[i];
+        const bool win = i == 2 ? won[2] : won[0];
+        const std::string second = i == 2 ? bobAccount[0] : "Bob";
         const std::string script = folder.Write(
             player.name + "_history.lua",
-            std::string("record = \"") + (win ? "1 / 0" : "0 / 1") + "\"\nsecond = \"" + second +
-                "\"\n" + testsupport::ReadFile(samples + "/scripts/quick_history.lua"));
+            std::string("wins = \"") + (win ? "1" : "0") + "\"\nlosses = \"" + (win ? "0" : "1") +
+                "\"\nsecond = \"" + second + "\"\nrelation = \"" + relations[i] + "\"\n" +
+                testsupport::ReadFile(samples + "/scripts/quick_history.lua"));
         player.output = folder.File(player.name + "_history.log");
         player.exitCode = -2;
         ASSERT_TRUE(testsupport::SpawnProgram(
