@@ -56,15 +56,20 @@ std::string ArgumentText(const GFxStoredValue& value)
     }
 }
 
-bool HasLeadingArgs(const GFxJournalEntry& entry, const std::vector<std::string>& args)
+bool IsAnyArg(const UIScriptStep& step, size_t index)
 {
-    if (entry.args.size() < args.size())
+    return std::find(step.anyArgs.begin(), step.anyArgs.end(), index) != step.anyArgs.end();
+}
+
+bool HasLeadingArgs(const GFxJournalEntry& entry, const UIScriptStep& step)
+{
+    if (entry.args.size() < step.args.size())
     {
         return false;
     }
-    for (size_t i = 0; i < args.size(); ++i)
+    for (size_t i = 0; i < step.args.size(); ++i)
     {
-        if (ArgumentText(entry.args[i]) != args[i])
+        if (!IsAnyArg(step, i) && ArgumentText(entry.args[i]) != step.args[i])
         {
             return false;
         }
@@ -72,13 +77,14 @@ bool HasLeadingArgs(const GFxJournalEntry& entry, const std::vector<std::string>
     return true;
 }
 
-std::string JoinArgs(const std::vector<std::string>& args)
+// The expected arguments for a message; "*" for a place any argument meets.
+std::string JoinArgs(const UIScriptStep& step)
 {
     std::string text;
-    for (const std::string& arg : args)
+    for (size_t i = 0; i < step.args.size(); ++i)
     {
-        text += text.empty() ? "" : ", ";
-        text += arg;
+        text += i == 0 ? "" : ", ";
+        text += IsAnyArg(step, i) ? "*" : step.args[i];
     }
     return text;
 }
@@ -618,7 +624,7 @@ bool UIDriver::CountJournal(const UIScriptStep& step, uint64_t from, size_t& fou
             const bool kindMatches =
                 entry.kind == GFxJournalKind::Invoke || entry.kind == GFxJournalKind::FSCommand;
             if (entry.sequence >= from && kindMatches && entry.name == step.text &&
-                HasLeadingArgs(entry, step.args))
+                HasLeadingArgs(entry, step))
             {
                 ++found;
             }
@@ -661,7 +667,7 @@ bool UIDriver::ReportExpect(const UIScriptStep& step, size_t found)
     std::string what = "'" + step.text + "' on " + step.movie;
     if (!step.args.empty())
     {
-        what += " with " + JoinArgs(step.args);
+        what += " with " + JoinArgs(step);
     }
     if (!IsCountMet(step, found))
     {

@@ -488,11 +488,18 @@ private:
             return false;
         }
         step.args.clear();
+        step.anyArgs.clear();
         for (size_t i = 1; i <= count; ++i)
         {
             lua_rawgeti(m_lua, table, static_cast<int>(i));
             std::string text;
-            const bool ok = ReadText("args", true, text, what);
+            // `false` holds a place that any argument meets.
+            const bool any = lua_type(m_lua, -1) == LUA_TBOOLEAN && lua_toboolean(m_lua, -1) == 0;
+            if (any)
+            {
+                step.anyArgs.push_back(i - 1);
+            }
+            const bool ok = any || ReadText("args", true, text, what);
             lua_pop(m_lua, 1);
             if (!ok)
             {

@@ -96,6 +96,9 @@ struct UIScriptStep
     // Expect: the leading arguments an entry must have (as text), and how many entries must
     // match (-1: at least one). Popup: the menu's items.
     std::vector<std::string> args;
+    // Expect: the places of `args` given as `false`, which any argument meets (their text is
+    // empty).
+    std::vector<size_t> anyArgs;
     int32_t count = -1;
     // Wait: the most UI frames it waits (from the frame it became due). Expect: the same for
     // an expectation that waits until it is met; 0 (the default there) checks it once.

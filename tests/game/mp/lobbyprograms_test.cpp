@@ -42,6 +42,7 @@
 #include "support/quadmapdata.h"
 #include "support/replayparts.h"
 #include "support/servicedatabase.h"
+#include "support/stagepicture.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -168,59 +169,9 @@ std::string ReportAll(const std::vector<Instance>& instances,
     return report;
 }
 
-// The picture the instance's UI script took, or nothing.
-std::optional<pm::PNGImage> Picture(const Instance& instance, const std::string& name)
-{
-    const std::string bytes =
-        testsupport::ReadFile((instance.user / "AFL2/Screenshots" / (name + ".png")).string());
-    return pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-// A box of the screens' 1024 by 768 stage, which the window shows whole and centred.
-struct StageBox
-{
-    float left, top, right, bottom;
-};
-
-// How many pixels of the stage box have `colour` (0xRRGGBB, a few steps of tolerance for the
-// rasteriser's blending).
-size_t CountColour(const pm::PNGImage& image, const StageBox& box, uint32_t colour)
-{
-    const float scale = std::min(static_cast<float>(image.width) / 1024.0f,
-                                 static_cast<float>(image.height) / 768.0f);
-    const float x = (static_cast<float>(image.width) - 1024.0f * scale) / 2.0f;
-    const float y = (static_cast<float>(image.height) - 768.0f * scale) / 2.0f;
-    const auto near = [colour](uint32_t pixel, int shift)
-    {
-        return std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
-                        static_cast<int>((colour >> shift) & 0xFF)) <= 6;
-    };
-    size_t count = 0;
-    const int32_t x0 = std::max(static_cast<int32_t>(x + box.left * scale), 0);
-    const int32_t x1 = std::min(static_cast<int32_t>(x + box.right * scale), image.width);
-    const int32_t y0 = std::max(static_cast<int32_t>(y + box.top * scale), 0);
-    const int32_t y1 = std::min(static_cast<int32_t>(y + box.bottom * scale), image.height);
-    for (int32_t row = y0; row < y1; ++row)
-    {
-        for (int32_t column = x0; column < x1; ++column)
-        {
-            const uint32_t pixel =
-                image.pixels[static_cast<size_t>(row) * static_cast<size_t>(image.width) +
-                             static_cast<size_t>(column)];
-            count += near(pixel, 16) && near(pixel, 8) && near(pixel, 0) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-// The pixels of a stage box.
-size_t Area(const pm::PNGImage& image, const StageBox& box)
-{
-    const float scale = std::min(static_cast<float>(image.width) / 1024.0f,
-                                 static_cast<float>(image.height) / 768.0f);
-    return static_cast<size_t>((box.right - box.left) * scale) *
-           static_cast<size_t>((box.bottom - box.top) * scale);
-}
+using testsupport::CountStageColour;
+using testsupport::StageArea;
+using testsupport::StageBox;
 
 // What tools/replaychecksums prints for the replay with each frame's commands
 // ("<frame> <checksum> <commands before> <items CRC>" a line), or nothing when it fails.
@@ -391,20 +342,23 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
 
     // Bob's game list with alice's row: the match's name in the first row's name cell (the
     // screen's white text), nothing in the second row's; the rows' own colour behind it.
-    const std::optional<pm::PNGImage> list = Picture(instances[1], "lobby_game_list");
+    const std::optional<pm::PNGImage> list =
+        testsupport::ReadStagePicture(instances[1].user, "lobby_game_list");
     ASSERT_TRUE(list.has_value());
     constexpr uint32_t kText = 0xF2F2F2;
     constexpr uint32_t kRow = 0x23304E;
-    EXPECT_GT(CountColour(*list, {84, 156, 334, 180}, kText), 100u);
-    EXPECT_EQ(CountColour(*list, {84, 228, 334, 252}, kText), 0u);
-    EXPECT_GT(CountColour(*list, {72, 150, 952, 214}, kRow), Area(*list, {72, 150, 952, 214}) / 2);
+    EXPECT_GT(CountStageColour(*list, {84, 156, 334, 180}, kText), 100u);
+    EXPECT_EQ(CountStageColour(*list, {84, 228, 334, 252}, kText), 0u);
+    EXPECT_GT(CountStageColour(*list, {72, 150, 952, 214}, kRow),
+              StageArea(*list, {72, 150, 952, 214}) / 2);
     // Alice's set-up form as bob was ready: the player list draws the map's four slot rows
     // (their name cells in the rows' colour, with a name or "Open" in white) and none after
     // them. Three are filled, a race and hero in white in their hero cells: alice's, bob's in
     // the other team (the third row) and the computer player's in slot 3 (the fourth); the
     // second is open. Bob's and the computer player's ready boxes show the list's ready green;
     // alice's (she gets ready in the countdown) and the open slot's show none.
-    const std::optional<pm::PNGImage> setup = Picture(instances[0], "lobby_setup");
+    const std::optional<pm::PNGImage> setup =
+        testsupport::ReadStagePicture(instances[0].user, "lobby_setup");
     ASSERT_TRUE(setup.has_value());
     constexpr uint32_t kSlot = 0x22324E;
     constexpr uint32_t kReady = 0x2E8B3A;
@@ -413,12 +367,14 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
         const float top = 120.0f + 50.0f * static_cast<float>(row);
         const StageBox name{24, top, 384, top + 44};
         const StageBox ready{520, top, 584, top + 44};
-        EXPECT_EQ(CountColour(*setup, name, kSlot) > Area(*setup, name) / 2, row < 4) << row;
-        EXPECT_EQ(CountColour(*setup, {32, top + 8, 376, top + 36}, kText) > 100, row < 4) << row;
-        EXPECT_EQ(CountColour(*setup, {400, top + 8, 504, top + 36}, kText) > 40,
+        EXPECT_EQ(CountStageColour(*setup, name, kSlot) > StageArea(*setup, name) / 2, row < 4)
+            << row;
+        EXPECT_EQ(CountStageColour(*setup, {32, top + 8, 376, top + 36}, kText) > 100, row < 4)
+            << row;
+        EXPECT_EQ(CountStageColour(*setup, {400, top + 8, 504, top + 36}, kText) > 40,
                   row == 0 || row == 2 || row == 3)
             << row;
-        EXPECT_EQ(CountColour(*setup, ready, kReady) > Area(*setup, ready) / 2,
+        EXPECT_EQ(CountStageColour(*setup, ready, kReady) > StageArea(*setup, ready) / 2,
                   row == 2 || row == 3)
             << row;
     }

@@ -343,6 +343,28 @@ TEST_F(UIDriverTest, AMovieOpenedInAFrameTakesStepsOfThatFrame)
     EXPECT_TRUE(driver.Finish());
 }
 
+// An argument given as false holds its place for any argument (a text the script cannot know,
+// such as a date); the others must still match, and the failure shows the place as "*".
+TEST_F(UIDriverTest, AFalseArgumentIsMetByAnyArgumentInItsPlace)
+{
+    const std::string steps =
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 1, settext = 'test_card:/title', value = 'Now' }\n"
+        "step { frame = 2, expect = 'Receive_SetText', movie = 'test_card', "
+        "args = { false, 'Now' }, count = 1 }\n";
+    UIDriver met = Driver(steps);
+    RunFrames(met, 2);
+    EXPECT_FALSE(met.HasFailed()) << met.GetError();
+    EXPECT_TRUE(met.Finish());
+
+    UIDriver unmet = Driver(steps +
+                            "step { frame = 3, expect = 'Receive_SetText', movie = 'test_card', "
+                            "args = { false, 'Later' } }\n");
+    RunFrames(unmet, 3);
+    EXPECT_TRUE(unmet.HasFailed());
+    EXPECT_NE(unmet.GetError().find("with *, Later"), std::string::npos) << unmet.GetError();
+}
+
 TEST_F(UIDriverTest, AnEqualTextTwiceIsSentOnce)
 {
     UIDriver driver = Driver(

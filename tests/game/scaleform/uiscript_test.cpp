@@ -23,7 +23,7 @@ TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
         "step { frame = 8, settext = 'test_card:/title', value = '' }\n"
         "\n"
         "step { frame = 9, expect = 'Receive_SetText', movie = 'test_card',\n"
-        "       args = { '/title', 'Ready' }, count = 1 }\n"
+        "       args = { '/title', false, 'Ready' }, count = 1 }\n"
         "step { frame = 20, shot = 'test_card' }\n"
         "step { frame = 21, popup = 'Squad', items = { 'Hold', 'Retreat' } }\n"
         "step { after = 3, shot = 'later' }\n";
@@ -50,7 +50,8 @@ TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
     EXPECT_EQ(s[5].clip, "/title");
     EXPECT_EQ(s[5].text, "");
     EXPECT_EQ(s[6].line, 8);
-    EXPECT_EQ(s[6].args, (std::vector<std::string>{"/title", "Ready"}));
+    EXPECT_EQ(s[6].args, (std::vector<std::string>{"/title", "", "Ready"}));
+    EXPECT_EQ(s[6].anyArgs, (std::vector<size_t>{1}));  // false: any argument there
     EXPECT_EQ(s[6].count, 1);
     EXPECT_EQ(s[6].frames, 0);  // an expectation without frames is checked once
     EXPECT_EQ(s[7].kind, Kind::Shot);
@@ -227,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"step { frame = 1, shot = 'up..down' }", "is refused"},
         BadCase{"step { frame = 1, expect = 'Receive_SetText' }", "needs a 'movie'"},
         BadCase{"step { frame = 1, expect = 'R', movie = 'm', args = { 1 } }", "'args' is not"},
+        BadCase{"step { frame = 1, expect = 'R', movie = 'm', args = { true } }", "'args' is not"},
         BadCase{"step { frame = 1, expect = 'R', movie = 'm', count = -1 }", "'count'"},
         BadCase{"step { frame = 1, wait = 'ui/../menu' }", "is no movie name"},
         BadCase{"step { frame = 1, wait = 'menu', frames = 0 }", "'frames' is not a whole number"},

@@ -1,6 +1,7 @@
 #include "game/game/src/app/stats/matchstatsreport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -330,6 +331,40 @@ bool AddEntry(const char* report, const Slot& slot, const MatchStatsReport::Cont
     }
     return hasStatistics;
 }
+
+// The local player's ranked statistics of the size after the match (games, wins, losses,
+// streak, the match's counts and, for the team sizes, the leaderboards), written to the online
+// service from its statistics as they stood before the match: the match's pending result is
+// counted and then reported. Without those statistics or the player's match entry nothing is
+// written; a refused write is traced by the statistics writer and leaves the report.
+void ReportLocalRankedStatistics(MatchStatsReport::Context& context, const Slot& slot,
+                                 int32_t gameSize, bool mvp)
+{
+    StatLogging& logging = *context.logging;
+    const PlayerStatsEntry* entry = logging.FindPlayerEntry(static_cast<uint32_t>(slot.playerId));
+    PvpStatsRecord before;
+    if (entry == nullptr || !logging.GetPVPPlayerStats(slot.userId, gameSize, slot.raceId, before))
+    {
+        dbTracef("ReportMatchStatsForPVP - no statistics of the local player to report");
+        return;
+    }
+    const MatchStatsReport::Standing& standing = StandingOf(context, slot);
+    StatLogging::PvpPlayerRecord player;
+    player.name = slot.name;
+    player.heroSlot = slot.heroIndex;
+    player.raceId = slot.raceId;
+    player.userId = slot.userId;
+    player.matchSlot = slot.setupPosition;
+    player.experience = standing.rankPoints;
+    player.displayRating =
+        static_cast<int32_t>(std::min<uint32_t>(RatingValue(standing.displayRating), INT32_MAX));
+    if (logging.SetPVPLocalPlayerStats(player, gameSize, before) == StatLogging::kWriteFailed ||
+        !logging.ReportPVPResult(player, *entry, gameSize, ResultOf(context, slot), mvp,
+                                 context.endReason))
+    {
+        dbTracef("ReportMatchStatsForPVP - the local player's ranked statistics were refused");
+    }
+}
 }  // namespace
 
 namespace MatchStatsReport
@@ -477,6 +512,7 @@ bool ReportMatchStatsForPVP(const GameInfo& info, Context& context, int32_t repo
         {
             return false;
         }
+        ReportLocalRankedStatistics(context, slot, index, local == bestPlayer);
     }
     return true;
 }
