@@ -60,12 +60,6 @@ using FEHelper::GetPartyInterface;
 using FEHelper::GetQuickMatchInterface;
 using FEHelper::GetVoiceInterface;
 
-PlayerProfile* CurrentProfile()
-{
-    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
-}
-
 bool IsAutomatchTypeIndex(int32_t index)
 {
     return GetAutomatchTypeRow(index) != nullptr;
@@ -102,7 +96,7 @@ uint8_t PreselectedRace()
 {
     const ModSetup* setup = ModSetup::Instance();
     int32_t stored = Net::kNoRace;
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     if (profile != nullptr &&
         profile->ReadSettingInt(MatchMakingForm::kProfileTable, MatchMakingForm::kLastRaceSetting,
                                 stored) &&
@@ -181,7 +175,7 @@ void MatchMakingForm::Initialize(const ChildRequest& request)
         m_autoHero = data->autoHero != 0;
         typeIndex = data->typeIndex;
     }
-    else if (CurrentProfile() != nullptr)
+    else if (PlayerProfileMan::Current() != nullptr)
     {
         typeIndex = GetLastMatchMakingType();
     }
@@ -732,7 +726,7 @@ void MatchMakingForm::PopulateGameTypeList()
 
 int32_t MatchMakingForm::GetLastMatchMakingType()
 {
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     if (profile == nullptr)
     {
         return 0;
@@ -748,7 +742,7 @@ int32_t MatchMakingForm::GetLastMatchMakingType()
 
 void MatchMakingForm::SetLastMatchMakingType(int32_t type)
 {
-    PlayerProfile* profile = CurrentProfile();
+    PlayerProfile* profile = PlayerProfileMan::Current();
     if (profile != nullptr && IsAutomatchTypeIndex(type))
     {
         profile->SetSettingInt(kProfileTable, kLastTypeSetting, type);
