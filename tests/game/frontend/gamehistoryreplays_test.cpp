@@ -575,4 +575,32 @@ TEST_F(HistoryScreenRoadTest, TheReplaysTabPlaysTheNewestReplay)
     EXPECT_TRUE(fs::FilePath::ArePathsEqual(m_services.played[0], "playback:newest.rec"));
     EXPECT_TRUE(driver.Finish());
 }
+
+// The back button is the return to the main menu: the menu comes back with its plain-return
+// data, and that transition completes, so the menu takes clicks again.
+TEST_F(HistoryScreenRoadTest, BackReturnsToTheMainMenuThroughACompletedTransition)
+{
+    m_account.localUser = 5;
+    m_account.online = true;
+    m_forms->SetStartScreen("gamehistory_tabs");
+    TransitionToScreen("gamehistory_tabs");
+    UIDriver driver = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/gamehistory_tabs' }\n"
+        "step { after = 0, wait = 'ui/movies/front_end/gamehistory_stats', frames = 60 }\n"
+        "step { after = 30, click = 'gamehistory_tabs:/tab_leaderboard' }\n"
+        "step { after = 0, wait = 'ui/movies/front_end/gamehistory_leaderboard', frames = 60 }\n"
+        "step { after = 30, click = 'gamehistory_leaderboard:/filters_mc/filter_0' }\n"
+        "step { after = 30, click = 'gamehistory_tabs:/button_back' }\n"
+        "step { after = 0, wait = 'ui/movies/front_end/main_menu', frames = 60 }\n"
+        "step { after = 0, expect = 'Receive_SetExpandedState', movie = 'main_menu', "
+        "args = { '0' }, count = 1 }\n");
+    testsupport::RunUIFrames(driver, 150);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    std::string screen;
+    EXPECT_TRUE(GetTransitionCurrentScreen(screen));
+    EXPECT_EQ(screen, "main_menu");
+    EXPECT_FALSE(IsInScreenTransition());
+    EXPECT_TRUE(driver.Finish());
+}
 }  // namespace

@@ -7,7 +7,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
-#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/scaleform/sfcalls.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/accountevents.h"
@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr int32_t kCancelSound = 1;
 constexpr int32_t kClickSound = 2;
 }  // namespace
 
@@ -127,8 +126,7 @@ void GameHistoryForm::OnClickBack(const char* /*text*/)
     {
         return;
     }
-    MonitorServices::Instance().PlayFrontEndSound(kCancelSound);
-    TransitionToScreen(kBackScreen);
+    ReturnToMainMenu();
 }
 
 void GameHistoryForm::OnAccountEvent(const Net::AccountEvent& event)

@@ -70,7 +70,7 @@ public:
     void OnSelectTab(const char* text);
     // Whether a signed-in local user with full access (not a limited one) can be read.
     static bool HasOnlineUser();
-    // "OnClickBack": front-end sound 1 and the main menu.
+    // "OnClickBack": the front end's return to the main menu (ReturnToMainMenu).
     void OnClickBack(const char* text);
 
     // Makes `tab` the shown one: the old panel goes, the tab's panel is made at the tab clip
