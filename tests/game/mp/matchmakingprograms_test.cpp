@@ -6,8 +6,9 @@
 // other. Then each starts again in its user folder, driven by a UI script
 // (data/scripts/quick_history.lua): its game history's statistics show the one game of that
 // mode with the player's result, and the leaderboard tab's global ranking lists alice and bob
-// with their ranks (the sample's one-against-one board). The service's database holds each
-// player's result of the type.
+// with their ranks (the sample's one-against-one board); then its back button returns to the
+// main menu, whose quit question ends the program. The service's database holds each player's
+// result of the type.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -212,27 +212,12 @@ TEST(MatchmakingProgramsTest, APartyAndASoloPlayerQuickMatchPlayItAndSeeItInThei
              player.name, "-frontendframes", "0"},
             samples, player.user, player.output, player.pid));
     }
-    // Each script's last step done (the scripts leave the programs on the leaderboard), or the
-    // program ended (a failed step ends it); then the programs are ended.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    const auto finished = [](Player& player)
-    {
-        if (player.pid != 0 && waitpid(player.pid, nullptr, WNOHANG) == player.pid)
-        {
-            player.pid = 0;
-        }
-        return player.pid == 0 ||
-               LinesWith(TraceOf(player), "_history.lua: ").find(" steps run") != std::string::npos;
-    };
-    while (std::chrono::steady_clock::now() < deadline &&
-           !std::all_of(players.begin(), players.end(), finished))
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    WaitAll(players, std::chrono::seconds(0));
+    // Each script ends its program through the main menu's quit question.
+    WaitAll(players, std::chrono::seconds(180));
     const std::string historyReport = Report(players, service);
     for (const Player& player : players)
     {
+        EXPECT_EQ(player.exitCode, 0) << player.name << "\n" << historyReport;
         EXPECT_NE(LinesWith(TraceOf(player), "_history.lua: ").find(" steps run"),
                   std::string::npos)
             << player.name << "\n"
