@@ -1,6 +1,7 @@
 #include "game/game/src/app/monitors/monitorservices.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "engine/debug/trace.h"
@@ -25,6 +26,7 @@
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
 {
@@ -38,6 +40,17 @@ SFMovie* PanelMovie(int32_t slot)
     const int32_t id = GetPanelMovieID(slot);
     return movies != nullptr && id != PanelMovieIDs::kNoMovie ? movies->FindMovie(id) : nullptr;
 }
+
+// The network manager's party service, or null.
+Net::PartyInterface* PartyService()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetPartyInterface() : nullptr;
+}
+
+// A slot's team as it is (the party service's value for "unchanged").
+constexpr uint8_t kKeepTeam = 255;
+static_assert(MonitorServices::kPartyTag == Net::PartyInterface::kPartyID);
 }  // namespace
 
 MonitorServices& MonitorServices::Instance()
@@ -204,9 +217,37 @@ void MonitorServicesImpl::HostGame(int32_t mode)
 
 bool MonitorServicesImpl::HostParty(bool survival)
 {
-    dbTracef("FE -- HostParty(%s): no online service to host with",
-             survival ? "survival" : "matchmaking");
-    return false;
+    Net::PartyInterface* parties = PartyService();
+    if (parties == nullptr)
+    {
+        dbTracef("FE -- HostParty(%s): no party service to host with",
+                 survival ? "survival" : "matchmaking");
+        return false;
+    }
+    // The party service answers with its host event (party event kind 0).
+    return parties->HostParty(kPartyTag, static_cast<uint32_t>(kPartyMembers), survival);
+}
+
+void MonitorServicesImpl::SendToPartyMembers(const std::vector<uint8_t>& bytes)
+{
+    Net::PartyInterface* parties = PartyService();
+    Net::PartyInfo info;
+    if (parties == nullptr || !parties->GetPartyInfo(kPartyTag, info))
+    {
+        return;
+    }
+    // The bytes become the meta data of every seated member's slot; the slot keeps its status
+    // and its team.
+    const std::string metaData(bytes.begin(), bytes.end());
+    const std::vector<Net::SlotInfo>& slots = info.advertisement.slots;
+    for (size_t slot = 0; slot < slots.size(); ++slot)
+    {
+        if (slots[slot].userID != 0)
+        {
+            parties->SetSlotStatus(kPartyTag, static_cast<int32_t>(slot), slots[slot].status,
+                                   kKeepTeam, &metaData);
+        }
+    }
 }
 
 bool MonitorServicesImpl::IsStatsBusy()

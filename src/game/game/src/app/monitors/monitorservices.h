@@ -4,9 +4,10 @@
 // the front end's screens, sounds and mouse input, the online services (match, party,
 // quick-match and leaderboard), the statistics writer, the survival-mode manager, the user's
 // local settings and the clock. `Instance` is the installed implementation, else the
-// program's own (`MonitorServicesImpl`), which reaches the objects that exist and answers
-// for the online services of a machine that is not online: nothing pending, no match, hosts
-// refused. Tests install fakes. Main thread.
+// program's own (`MonitorServicesImpl`), which reaches the objects that exist, hosts the
+// party through the network manager's party service, and answers for the other online
+// services as a machine that is not online: nothing pending, no match. Tests install fakes.
+// Main thread.
 
 #include <cstdint>
 #include <functional>
@@ -87,10 +88,11 @@ public:
         return !IsMatchJoinOrHostPending() && !IsMatchDisconnectPending() && !IsMatchConnected();
     }
 
-    // The party service: hosts a 'PRTY' session of kind 0 for 3 members; false when refused.
-    // Its answer comes as a party event of kind 0.
+    // The party service: hosts a 'PRTY' session of kind 0 for 3 members; false when refused
+    // (or there is no party service). Its answer comes as a party event of kind 0.
     virtual bool HostParty(bool survival) = 0;
-    // Sends the bytes to each member slot of the 'PRTY' session, when there is one of kind 0.
+    // Sends the bytes to each member slot of the 'PRTY' session, when there is one of kind 0:
+    // they become the meta data of every seated slot.
     virtual void SendToPartyMembers(const std::vector<uint8_t>& bytes) = 0;
 
     // The quick-match service
@@ -144,7 +146,7 @@ public:
     bool IsMatchConnected() override { return false; }
     void StartMatchDisconnect() override {}
     bool HostParty(bool survival) override;
-    void SendToPartyMembers(const std::vector<uint8_t>&) override {}
+    void SendToPartyMembers(const std::vector<uint8_t>& bytes) override;
     bool IsQuickMatchHostPending() override { return false; }
     void StoreSurvivalRating() override {}
     bool IsStatsBusy() override;
