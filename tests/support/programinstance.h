@@ -1,8 +1,8 @@
 #pragma once
 
 // Running the program in tests that need several machines on 127.0.0.1: a UDP port nobody
-// listens on, and the program started in a folder with its own user folder (XDG_DATA_HOME)
-// and its output in a file.
+// listens on, the program started in a folder with its own user folder (XDG_DATA_HOME) and
+// its output in a file, waited for (killed at a bound), and the lines of what it wrote.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,12 +10,16 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -90,5 +94,52 @@ inline bool SpawnProgram(const char* program, std::vector<std::string> words,
         pid = 0;
     }
     return started;
+}
+
+// Whether the program started as `pid` still runs. Once it has ended, `pid` becomes 0 and
+// `exitCode` its exit code (-1 when a signal ended it).
+inline bool ProgramRunning(pid_t& pid, int& exitCode)
+{
+    int status = 0;
+    if (pid != 0 && waitpid(pid, &status, WNOHANG) == pid)
+    {
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid = 0;
+    }
+    return pid != 0;
+}
+
+// Waits until the program ends (ProgramRunning); one still running at `deadline` is killed,
+// its exit code left as it was.
+inline void AwaitProgram(pid_t& pid, int& exitCode, std::chrono::steady_clock::time_point deadline)
+{
+    while (ProgramRunning(pid, exitCode) && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (pid != 0)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+}
+
+// The lines of `text` that hold `part`, each with its line end.
+inline std::string LinesWith(const std::string& text, const std::string& part)
+{
+    std::string lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        if (text.substr(start, end - start).find(part) != std::string::npos)
+        {
+            lines += text.substr(start, end - start) + "\n";
+        }
+        start = end + 1;
+    }
+    return lines;
 }
 }  // namespace testsupport

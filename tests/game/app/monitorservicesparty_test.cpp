@@ -88,9 +88,8 @@ TEST_F(MonitorServicesPartyTest, HostsThePartySessionForThreeMembers)
         m_network.party.hosts.clear();
         m_network.party.accepts = c.accepted;
         EXPECT_EQ(m_services.HostParty(c.survival), c.accepted) << c.survival;
-        EXPECT_EQ(m_network.party.hosts,
-                  (std::vector<std::tuple<uint64_t, uint32_t, bool>>{
-                      {Net::PartyInterface::kPartyID, 3u, c.survival}}))
+        EXPECT_EQ(m_network.party.hosts, (std::vector<std::tuple<uint64_t, uint32_t, bool>>{
+                                             {Net::PartyInterface::kPartyID, 3u, c.survival}}))
             << c.survival;
     }
     // Without a network manager there is nothing to host with: refused, no crash.

@@ -78,40 +78,13 @@ std::string ChatReport(const std::vector<ChatInstance>& instances,
     return report;
 }
 
-// False once the instance has ended (its exit code kept).
-bool StillRunning(ChatInstance& instance)
-{
-    int status = 0;
-    if (instance.pid != 0 && waitpid(instance.pid, &status, WNOHANG) == instance.pid)
-    {
-        instance.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        instance.pid = 0;
-    }
-    return instance.pid != 0;
-}
-
 // Reaps the instances as they end; those still running at the bound are killed.
 void AwaitChatInstances(std::vector<ChatInstance>& instances,
                         std::chrono::steady_clock::time_point deadline)
 {
-    size_t running = instances.size();
-    while (running > 0 && std::chrono::steady_clock::now() < deadline)
-    {
-        running = 0;
-        for (ChatInstance& instance : instances)
-        {
-            running += StillRunning(instance) ? 1 : 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
     for (ChatInstance& instance : instances)
     {
-        if (instance.pid != 0)
-        {
-            kill(instance.pid, SIGKILL);
-            waitpid(instance.pid, nullptr, 0);
-            instance.pid = 0;
-        }
+        testsupport::AwaitProgram(instance.pid, instance.exitCode, deadline);
     }
 }
 
@@ -147,7 +120,8 @@ TEST(ChatProgramsTest, TwoPlayersInOneChannelSeeEachOthersLineEscaped)
     const std::string made = "SteamJoinChannelByNameAsyncJob::Process: CreateLobby returned 1/OK";
     const auto bound = std::chrono::steady_clock::now() + kChatRunBound;
     while (ChatTrace(instances[0]).find(made) == std::string::npos &&
-           std::chrono::steady_clock::now() < bound && StillRunning(instances[0]))
+           std::chrono::steady_clock::now() < bound &&
+           testsupport::ProgramRunning(instances[0].pid, instances[0].exitCode))
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

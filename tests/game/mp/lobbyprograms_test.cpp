@@ -80,18 +80,6 @@ bool Spawn(Instance& instance, const testsupport::OnlineServiceProcess& service,
         data, instance.user, instance.output, instance.pid);
 }
 
-// False once the instance has ended (its exit code kept).
-bool IsRunning(Instance& instance)
-{
-    int status = 0;
-    if (instance.pid != 0 && waitpid(instance.pid, &status, WNOHANG) == instance.pid)
-    {
-        instance.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        instance.pid = 0;
-    }
-    return instance.pid != 0;
-}
-
 // Waits until the instance's trace holds `text` or it ended; false at the bound or the end.
 bool WaitForTrace(Instance& instance, const std::string& text, std::chrono::seconds bound)
 {
@@ -102,7 +90,7 @@ bool WaitForTrace(Instance& instance, const std::string& text, std::chrono::seco
         {
             return true;
         }
-        if (!IsRunning(instance))
+        if (!testsupport::ProgramRunning(instance.pid, instance.exitCode))
         {
             return TraceOf(instance).find(text) != std::string::npos;
         }
@@ -117,36 +105,8 @@ void WaitAll(std::vector<Instance>& instances)
     const auto deadline = std::chrono::steady_clock::now() + kRunBound;
     for (Instance& instance : instances)
     {
-        while (IsRunning(instance) && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (instance.pid != 0)
-        {
-            kill(instance.pid, SIGKILL);
-            waitpid(instance.pid, nullptr, 0);
-            instance.pid = 0;
-        }
+        testsupport::AwaitProgram(instance.pid, instance.exitCode, deadline);
     }
-}
-
-// The lines of `text` that hold `part`.
-std::string LinesWith(const std::string& text, const std::string& part)
-{
-    std::string lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end;
-        const std::string line = text.substr(start, end - start);
-        if (line.find(part) != std::string::npos)
-        {
-            lines += line + "\n";
-        }
-        start = end + 1;
-    }
-    return lines;
 }
 
 // What an instance printed, its UI script's and screens' trace lines, for failure messages.
@@ -154,8 +114,8 @@ std::string Report(const Instance& instance)
 {
     const std::string trace = TraceOf(instance);
     return instance.name + " printed:\n" + testsupport::ReadFile(instance.output.string()) + "\n" +
-           instance.name + " trace (UI and front end):\n" + LinesWith(trace, "UI --") +
-           LinesWith(trace, "FE --") + LinesWith(trace, "APP --");
+           instance.name + " trace (UI and front end):\n" + testsupport::LinesWith(trace, "UI --") +
+           testsupport::LinesWith(trace, "FE --") + testsupport::LinesWith(trace, "APP --");
 }
 
 std::string ReportAll(const std::vector<Instance>& instances,
@@ -249,7 +209,8 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
         const std::string trace = TraceOf(instance);
         EXPECT_EQ(instance.exitCode, 0) << Report(instance);
         EXPECT_NE(trace.find("UI -- script " + instance.script + ": "), std::string::npos);
-        EXPECT_NE(LinesWith(trace, "UI -- script " + instance.script + ": ").find(" steps run"),
+        EXPECT_NE(testsupport::LinesWith(trace, "UI -- script " + instance.script + ": ")
+                      .find(" steps run"),
                   std::string::npos)
             << Report(instance);
         // The match was a network match, started from the set-up form's countdown.
@@ -304,7 +265,7 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
     for (const Instance& instance : instances)
     {
         const std::string output = testsupport::ReadFile(instance.output.string());
-        const std::string playback = LinesWith(output, "afl2: playback: ");
+        const std::string playback = testsupport::LinesWith(output, "afl2: playback: ");
         EXPECT_NE(playback.find(" 0 checksum errors"), std::string::npos) << Report(instance);
         EXPECT_EQ(playback.find(" 0 frames verified"), std::string::npos) << playback;
         size_t saved = 0;

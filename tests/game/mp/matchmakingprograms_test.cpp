@@ -52,42 +52,8 @@ void WaitAll(std::vector<Player>& players, std::chrono::seconds bound)
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (Player& player : players)
     {
-        while (player.pid != 0 && std::chrono::steady_clock::now() < deadline)
-        {
-            int status = 0;
-            if (waitpid(player.pid, &status, WNOHANG) == player.pid)
-            {
-                player.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                player.pid = 0;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (player.pid != 0)
-        {
-            kill(player.pid, SIGKILL);
-            waitpid(player.pid, nullptr, 0);
-            player.pid = 0;
-        }
+        testsupport::AwaitProgram(player.pid, player.exitCode, deadline);
     }
-}
-
-// The lines of `text` that hold `part`.
-std::string LinesWith(const std::string& text, const std::string& part)
-{
-    std::string lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end;
-        if (text.substr(start, end - start).find(part) != std::string::npos)
-        {
-            lines += text.substr(start, end - start) + "\n";
-        }
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::string Report(const std::vector<Player>& players,
@@ -99,10 +65,12 @@ std::string Report(const std::vector<Player>& players,
         const std::string trace = TraceOf(player);
         report += "\n" + player.name + " printed:\n" + testsupport::ReadFile(player.output) +
                   player.name + " trace (quick match, UI, front end):\n" +
-                  LinesWith(trace, "Quick match") + LinesWith(trace, "UI --") +
-                  LinesWith(trace, "FE --") + LinesWith(trace, "Game over") +
-                  LinesWith(trace, "GameHistory") + LinesWith(trace, "LastUpdatedTime") +
-                  LinesWith(trace, "Message box");
+                  testsupport::LinesWith(trace, "Quick match") +
+                  testsupport::LinesWith(trace, "UI --") + testsupport::LinesWith(trace, "FE --") +
+                  testsupport::LinesWith(trace, "Game over") +
+                  testsupport::LinesWith(trace, "GameHistory") +
+                  testsupport::LinesWith(trace, "LastUpdatedTime") +
+                  testsupport::LinesWith(trace, "Message box");
     }
     return report;
 }
@@ -218,7 +186,7 @@ TEST(MatchmakingProgramsTest, APartyAndASoloPlayerQuickMatchPlayItAndSeeItInThei
     for (const Player& player : players)
     {
         EXPECT_EQ(player.exitCode, 0) << player.name << "\n" << historyReport;
-        EXPECT_NE(LinesWith(TraceOf(player), "_history.lua: ").find(" steps run"),
+        EXPECT_NE(testsupport::LinesWith(TraceOf(player), "_history.lua: ").find(" steps run"),
                   std::string::npos)
             << player.name << "\n"
             << historyReport;
