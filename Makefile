@@ -57,7 +57,7 @@ test: configure-test
 # lobby leg (scripts/run-lobby.sh) starts it again for two instances driven by UI scripts from
 # the main menu's game list into one match with a computer player (on a four-player map the map
 # tool, scenariomake, makes in a copy of the data) and back to the post-game form, the
-# leaderboard tab and the saved replay (pictures lobby_game_list.png and lobby_setup.png).
+# leaderboard tab and the saved replay (pictures lobby_game_list.png, lobby_setup.png and lobby_leaderboard.png).
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png

@@ -28,8 +28,9 @@
 # alice's machine byte for byte, both recorded the same checksum stream (tools/replaychecksums
 # beside the program, with the commands of each frame) and the same frame records, and both
 # replays played back with every checksum verified. The pictures of bob's game list with alice's
-# row and of alice's set-up form with its three filled slots go to
-# <build>/screenshots/lobby_game_list.png and lobby_setup.png. Otherwise the line says what
+# row, of alice's set-up form with its three filled slots and of her leaderboard page with both
+# players go to <build>/screenshots/lobby_game_list.png, lobby_setup.png and
+# lobby_leaderboard.png. Otherwise the line says what
 # failed, what the runs printed follows, and the exit code is 1.
 set -u
 program=$(realpath "$1")
@@ -221,7 +222,7 @@ done
 [ "$badges" = 1 ] || note "bob's custom badge did not arrive on alice's machine ($badges copies)"
 mkdir -p "$copies"
 pictures=0
-for shot in alice:lobby_setup bob:lobby_game_list; do
+for shot in alice:lobby_setup bob:lobby_game_list alice:lobby_leaderboard; do
   user=${shot%%:*}
   name=${shot#*:}
   if cp "$work/$user/AFL2/Screenshots/$name.png" "$copies/$name.png" 2>/dev/null; then

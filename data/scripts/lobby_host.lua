@@ -11,7 +11,7 @@
 -- starts the match on both. The end script leaves the match for the menus; back in the front end
 -- the post-game form lists the players, its save button keeps the replay under a name, and its
 -- back button returns to the main menu, whose game history shows the leaderboard tab with both
--- players and plays the saved replay from its replay tab. The playback's end ends the program.
+-- players (the picture "lobby_leaderboard") and plays the saved replay from its replay tab. The playback's end ends the program.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
@@ -86,6 +86,7 @@ step { after = 0, wait = "ui/movies/front_end/gamehistory_leaderboard", frames =
 step { after = 0, expect = "Receive_UpdateLeaderboards", movie = "gamehistory_leaderboard",
        args = { "1", "Places 1 to 2", "1", "2", "Alice", "1650", "7", "3", "", "0",
                 "2", "0", "Bob", "1540", "4", "5" }, frames = 600 }
+step { after = 10, shot = "lobby_leaderboard" }
 step { after = 2, click = "gamehistory_tabs:/tab_replays" }
 step { after = 0, wait = "ui/movies/front_end/gamehistory_replays", frames = 600 }
 step { after = 2, click = "gamehistory_replays:/list_mc/entry_0" }

@@ -339,5 +339,15 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
                   row == 2 || row == 3)
             << row;
     }
+    // Alice's leaderboard page: the first two rows show place, name and rating in white (alice
+    // and bob), the third nothing.
+    const std::optional<pm::PNGImage> board =
+        testsupport::ReadStagePicture(instances[0].user, "lobby_leaderboard");
+    ASSERT_TRUE(board.has_value());
+    for (int row = 0; row < 3; ++row)
+    {
+        const float top = 234.0f + 44.0f * static_cast<float>(row);
+        EXPECT_EQ(CountStageColour(*board, {48, top, 800, top + 20}, kText) > 60, row < 2) << row;
+    }
 }
 }  // namespace
