@@ -1,0 +1,32 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomuidimmer.h"
+
+#include "game/scaleform/panelmovieids.h"
+
+WarRoomUIDimmer::WarRoomUIDimmer() : SFMovie(kMovieName)
+{
+    CreateWidgets();
+}
+
+WarRoomUIDimmer::WarRoomUIDimmer(GFxMovieView* view) : SFMovie(view, kMovieName)
+{
+    CreateWidgets();
+}
+
+WarRoomUIDimmer::~WarRoomUIDimmer()
+{
+    if (GetPanelMovieID(kPanelSlot) == GetMovieId())
+    {
+        ClearPanelMovieID(kPanelSlot);
+    }
+}
+
+WarRoomUIDimmer* WarRoomUIDimmer::Find()
+{
+    return dynamic_cast<WarRoomUIDimmer*>(FindPanelMovie(kPanelSlot));
+}
+
+void WarRoomUIDimmer::CreateWidgets()
+{
+    SetPanelMovieID(kPanelSlot, GetMovieId());
+}
+
