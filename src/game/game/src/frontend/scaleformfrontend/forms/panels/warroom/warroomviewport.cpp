@@ -1,0 +1,21 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomviewport.h"
+
+#include <cmath>
+
+WarRoomFit FitWarRoomPanel(int32_t windowWidth, int32_t windowHeight, float factor,
+                           int32_t movieWidth, int32_t movieHeight)
+{
+    WarRoomFit fit;
+    fit.width = movieWidth;
+    fit.height = movieHeight;
+    if (movieWidth <= 0 || movieHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
+    {
+        return fit;
+    }
+    const float aspect = static_cast<float>(windowWidth) / static_cast<float>(windowHeight);
+    const float narrow = aspect < 1.3333334f ? aspect * 0.75f : 1.0f;
+    fit.scale = static_cast<float>(windowHeight) * narrow * factor / static_cast<float>(movieHeight);
+    fit.width = static_cast<int32_t>(std::lround(static_cast<float>(movieWidth) * fit.scale));
+    fit.height = static_cast<int32_t>(std::lround(static_cast<float>(movieHeight) * fit.scale));
+    return fit;
+}
