@@ -364,6 +364,14 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/front_end/gamehistory_replays.uid"},
         {"data/uidesc/leaderboard_frame.lua",
          "data/GameAssets/Data/UI/movies/front_end/leaderboard_frame.uid"},
+        // The War Room's exit menu, waiting text, dimmer and tutorial.
+        {"data/uidesc/war_room_menu_panel.lua",
+         "data/GameAssets/Data/UI/movies/war_room/menu_panel.uid"},
+        {"data/uidesc/war_room_waiting_for_panel.lua",
+         "data/GameAssets/Data/UI/movies/war_room/waiting_for_panel.uid"},
+        {"data/uidesc/war_room_dimmer.lua", "data/GameAssets/Data/UI/movies/war_room/dimmer.uid"},
+        {"data/uidesc/war_room_tutorial.lua",
+         "data/GameAssets/Data/UI/movies/war_room/tutorial.uid"},
     };
     for (const Case& c : cases)
     {

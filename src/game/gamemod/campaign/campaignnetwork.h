@@ -22,12 +22,19 @@ public:
     void SendSaveNotice();
     void SendLeaveNotice();
 
+    // ---- War Room: the mission the host announces for launch
+    // The host's request that the partner launch the active mission of that index (-1: the
+    // launch is withdrawn), kept until the next one; without a linked partner it is only kept.
+    void SendLaunchMission(int32_t index);
+    int32_t GetAnnouncedLaunchMission() const;
+
 private:
     mutable std::mutex m_lock;  // guards m_id
     uint64_t m_id = kNoID;
     // campaignnetwork.cpp: whether the campaign message layer has linked a partner (guarded by
     // m_lock); no layer links one yet.
     bool m_partnerConnected = false;
+    int32_t m_launchMission = -1;  // guarded by m_lock
 };
 
 // False when there is no campaign network; otherwise whether its id is set (not all ones).

@@ -1,6 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/warroomcalls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -97,7 +98,14 @@ bool AppendWidget(lua_State* L, int widget, std::vector<GFxStoredValue>& out)
     {
         return false;
     }
-    const std::string type = NarrowField(L, widget, "type");
+    // "widget_type" (or the shorter "type"), any case.
+    std::string type = NarrowField(L, widget, "widget_type");
+    if (type.empty())
+    {
+        type = NarrowField(L, widget, "type");
+    }
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (type == "text")
     {
         out.push_back(GFxStoredValue::Number(0.0));
@@ -105,8 +113,13 @@ bool AppendWidget(lua_State* L, int widget, std::vector<GFxStoredValue>& out)
     }
     else if (type == "image")
     {
+        std::string picture = NarrowField(L, widget, "data");
+        if (picture.size() > kMaxTutorialPictureName)
+        {
+            picture.resize(kMaxTutorialPictureName);
+        }
         out.push_back(GFxStoredValue::Number(1.0));
-        out.push_back(GFxStoredValue::String(NarrowField(L, widget, "data")));
+        out.push_back(GFxStoredValue::String(picture));
     }
     else
     {

@@ -115,6 +115,9 @@ void PopulateDescriptionScrollbox(SFMovie* movie, const std::u16string& text);
 // (more is refused); false and `out` unchanged when it does not read.
 constexpr size_t kMaxTutorialPages = 64;
 constexpr size_t kMaxTutorialWidgets = 64;
+// A widget's type is read from "widget_type" (or "type") in any case; a picture name longer
+// than this is cut to it.
+constexpr size_t kMaxTutorialPictureName = 255;
 bool ReadTutorialPages(std::string_view text, const char* chunkName,
                        std::vector<GFxStoredValue>& out);
 // Reads "data:campaign\<campaign>\bridge_tutorial_data.lua"; a campaign name that is not a

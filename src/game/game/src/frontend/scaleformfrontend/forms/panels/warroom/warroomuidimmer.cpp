@@ -30,3 +30,11 @@ void WarRoomUIDimmer::CreateWidgets()
     SetPanelMovieID(kPanelSlot, GetMovieId());
 }
 
+void WarRoomUIDimmer::AdjustViewport(int32_t width, int32_t height, float /*scale*/, int32_t& left,
+                                     int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
+    left = 0;
+    top = 0;
+    movieWidth = width;
+    movieHeight = height;
+}

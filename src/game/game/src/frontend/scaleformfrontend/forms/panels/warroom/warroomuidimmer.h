@@ -25,7 +25,10 @@ public:
     // The live panel of the slot; null when none is registered.
     static WarRoomUIDimmer* Find();
 
+    // SFMovie: the whole area.
+    void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
+                        int32_t& movieWidth, int32_t& movieHeight) override;
+
 private:
     void CreateWidgets();
-
 };
