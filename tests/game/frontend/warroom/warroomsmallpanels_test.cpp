@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomwaitingforpanel.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
@@ -43,6 +45,7 @@
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steamoffline.h"
 #include "shared/network/core/messageevent.h"
+#include "support/contentcapture.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -592,6 +595,51 @@ TEST_F(ExitMenuTest, TheTextsFollowWhoMayActForTheCampaign)
                   Localizer::GetString(c.desktopTooltip).GetText());
         m_menu->SetVisible(false);
     }
+}
+
+// ---- Registration
+
+// Each panel holds its slot of the panel movie-id table while it lives and is found by it in
+// the movie manager; the buttons panel loads no movie (no content message, no view).
+TEST(WarRoomSmallPanelSlots, EachPanelHoldsItsSlotWhileItLives)
+{
+    testsupport::ContentCapture content;
+    SFMovieManager::Create();
+    formtest::RecordedMovie host;
+    struct Case
+    {
+        int32_t slot;
+        std::function<SFMovie*()> make;
+        std::function<SFMovie*()> find;
+    };
+    const Case cases[] = {
+        {37, [] { return new WarRoomButtonsPanel(); }, [] { return WarRoomButtonsPanel::Find(); }},
+        {39, [&host] { return new WarRoomExitMenu(host.view.Get()); },
+         [] { return WarRoomExitMenu::Find(); }},
+        {48, [&host] { return new WarRoomTutorial(host.view.Get()); },
+         [] { return WarRoomTutorial::Find(); }},
+        {49, [&host] { return new WarRoomUIDimmer(host.view.Get()); },
+         [] { return WarRoomUIDimmer::Find(); }},
+        {50, [&host] { return new WarRoomWaitingForPanel(host.view.Get()); },
+         [] { return WarRoomWaitingForPanel::Find(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        std::unique_ptr<SFMovie> movie(c.make());
+        EXPECT_EQ(GetPanelMovieID(c.slot), movie->GetMovieId());
+        EXPECT_EQ(c.find(), nullptr);  // not in the movie manager yet
+        SFMovie* added = movie.release();
+        SFMovieManager::Instance()->AddMovie(added, 0);
+        SFMovieManager::Instance()->ProcessRequestQueue();
+        EXPECT_EQ(c.find(), added);
+        SFMovieManager::Instance()->RemoveMovie(added);
+        SFMovieManager::Instance()->ProcessRequestQueue();
+        EXPECT_EQ(GetPanelMovieID(c.slot), PanelMovieIDs::kNoMovie);
+    }
+    EXPECT_FALSE(WarRoomButtonsPanel().HasMovieView());
+    EXPECT_EQ(content.Count(), 0u);
+    SFMovieManager::Destroy();
 }
 
 // ---- The waiting text, the dimmer and the places of the centred panels

@@ -59,7 +59,9 @@ void WarRoomButtonsPanel::SetArbiterHostFactory(ArbiterHostFactory factory)
     HostFactory() = std::move(factory);
 }
 
-WarRoomButtonsPanel::WarRoomButtonsPanel() : SFMovie(kMovieName)
+// No movie is loaded: the panel has no view of its own (kMovieName names none).
+WarRoomButtonsPanel::WarRoomButtonsPanel()
+    : SFMovie(static_cast<GFxMovieView*>(nullptr), kMovieName)
 {
     CreateWidgets();
 }

@@ -52,7 +52,8 @@ public:
         std::function<std::unique_ptr<MatchSetupHelpers::SetupArbitrator::Host>()>;
     static void SetArbiterHostFactory(ArbiterHostFactory factory);
 
-    // The movie by name through the loader, or around a view made elsewhere (tests).
+    // Without a view (the loader is not asked for kMovieName), or around a view made
+    // elsewhere (tests).
     WarRoomButtonsPanel();
     explicit WarRoomButtonsPanel(GFxMovieView* view);
     ~WarRoomButtonsPanel() override;
