@@ -57,8 +57,8 @@ constexpr uint64_t kHostStation = 1;
 constexpr uint64_t kClientStation = 2;
 constexpr const char* kCountdownSound = "ui/onlineeventsui/countdown";
 
-// The match of a co-operative campaign: host or client, two players, the ready flags it is
-// given recorded in order.
+// The match of a co-operative campaign: host or client, two players whose ready flags follow
+// what it is given, recorded in order.
 class CoopMatch final : public Net::NoMatch
 {
 public:
@@ -66,7 +66,26 @@ public:
     bool IsConnected() const override { return true; }
     uint32_t GetPlayerCount() const override { return static_cast<uint32_t>(players.size()); }
     void GetPlayers(std::vector<Net::MatchPlayerInfo>& out) const override { out = players; }
-    void SetPlayerReady(uint64_t userID, bool ready) override { flags.emplace_back(userID, ready); }
+    void SetPlayerReady(uint64_t userID, bool ready) override
+    {
+        flags.emplace_back(userID, ready);
+        for (Net::MatchPlayerInfo& player : players)
+        {
+            if (player.userID == userID)
+            {
+                player.slot.isReady = ready;
+            }
+        }
+    }
+    // Both players flagged, as in the War Room before a launch; no flags recorded.
+    void ResetFlags()
+    {
+        for (Net::MatchPlayerInfo& player : players)
+        {
+            player.slot.isReady = true;
+        }
+        flags.clear();
+    }
 
     bool host = true;
     std::vector<Net::MatchPlayerInfo> players;
@@ -83,6 +102,7 @@ public:
         Net::MatchPlayerInfo second;
         second.userID = 102;
         match.players = {first, second};
+        match.ResetFlags();
         InstallForTests(this);
     }
     ~WarRoomNetwork() override { InstallForTests(nullptr); }
@@ -373,7 +393,7 @@ TEST_F(ButtonsPanelTest, OnlyTheHostArbitratesALaunch)
             MakeCoop(c.host);
         }
         m_network.match.host = c.host;
-        m_network.match.flags.clear();
+        m_network.match.ResetFlags();
         WarRoomController::Instance()->SetLaunchMission(1);
         WarRoomController::Instance()->SetLaunchMission(-1);
         m_panel->SetVisible(true);

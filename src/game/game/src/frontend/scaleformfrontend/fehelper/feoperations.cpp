@@ -24,6 +24,7 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
@@ -174,6 +175,24 @@ bool AnnounceCountdown(const CountdownMessage& message)
     }
     chat->BroadcastSystemText(std::u16string(text.GetText()));
     return true;
+}
+
+void SetEveryPlayerReady(bool ready)
+{
+    Net::MatchInterface* match = GetMatchInterface();
+    if (match == nullptr || !match->IsHost())
+    {
+        return;
+    }
+    std::vector<Net::MatchPlayerInfo> players;
+    match->GetPlayers(players);
+    for (const Net::MatchPlayerInfo& player : players)
+    {
+        if (player.slot.isReady != ready)
+        {
+            match->SetPlayerReady(player.userID, ready);
+        }
+    }
 }
 
 bool Receive_PopulateDropDownListEx(BaseForm& form, int32_t dropDownId, std::u16string_view title,

@@ -73,6 +73,9 @@ bool IsCountdownAnnounced(int32_t countdown);
 // A lobby screen's countdown callback: front-end sound 20, then the text posted to the lobby
 // chat panel when the value is announced and the panel exists. Whether it was posted.
 bool AnnounceCountdown(const CountdownMessage& message);
+// The host's ready flag for every player of the match: each player whose flag differs gets
+// `ready`. Nothing on a client or without a match.
+void SetEveryPlayerReady(bool ready);
 
 // An item of an extended drop-down list: its text and its flag.
 using ExtendedDropDownItem = OptionsListItem;

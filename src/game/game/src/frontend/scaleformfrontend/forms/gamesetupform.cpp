@@ -78,20 +78,7 @@ int32_t DefaultChapter(uint8_t race)
 // Every ready player of the match not ready again (the host's answer to a changed lobby).
 void MarkAllNotReady()
 {
-    Net::MatchInterface* match = FEHelper::GetMatchInterface();
-    if (match == nullptr || !match->IsHost())
-    {
-        return;
-    }
-    std::vector<Net::MatchPlayerInfo> players;
-    match->GetPlayers(players);
-    for (const Net::MatchPlayerInfo& player : players)
-    {
-        if (player.slot.isReady)
-        {
-            match->SetPlayerReady(player.userID, false);
-        }
-    }
+    FEHelper::SetEveryPlayerReady(false);
 }
 }  // namespace
 

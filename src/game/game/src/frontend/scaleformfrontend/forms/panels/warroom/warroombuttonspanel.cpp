@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "engine/debug/trace.h"
 #include "engine/murmel/murmel.h"
@@ -23,22 +22,6 @@ WarRoomButtonsPanel::ArbiterHostFactory& HostFactory()
 {
     static WarRoomButtonsPanel::ArbiterHostFactory factory;
     return factory;
-}
-
-// Every player of the match gets the flag (the host's call; a client changes nothing).
-void SetEveryPlayerFlag(bool flag)
-{
-    Net::MatchInterface* match = FEHelper::GetMatchInterface();
-    if (match == nullptr || !match->IsHost())
-    {
-        return;
-    }
-    std::vector<Net::MatchPlayerInfo> players;
-    match->GetPlayers(players);
-    for (const Net::MatchPlayerInfo& player : players)
-    {
-        match->SetPlayerReady(player.userID, flag);
-    }
 }
 
 bool IsMatchHost()
@@ -116,7 +99,7 @@ void WarRoomButtonsPanel::StartLaunch(bool automatic)
         network->SendLaunchMission(controller != nullptr ? controller->GetSelectedMissionIndex()
                                                          : -1);
     }
-    SetEveryPlayerFlag(false);
+    FEHelper::SetEveryPlayerReady(false);
     if (automatic)
     {
         m_arbiter->StartNow();
@@ -142,7 +125,7 @@ void WarRoomButtonsPanel::CancelLaunch()
     {
         network->SendLaunchMission(-1);
     }
-    SetEveryPlayerFlag(true);
+    FEHelper::SetEveryPlayerReady(true);
 }
 
 bool WarRoomButtonsPanel::IsLaunchRunning() const
