@@ -824,8 +824,9 @@ TEST_F(TutorialTest, PagesReachTheMovieAndOtherWidgetTypesGiveMinusOne)
     EXPECT_EQ(WarRoomController::Instance()->GetMode(), WarRoomController::kModeStarMap);
 }
 
-// A missing file or table keeps what was loaded (none at first: showing sends nothing); new
-// pages replace the old; released pages are gone; a picture name is cut to 255 characters.
+// A missing file or table, or a campaign name that is not a plain folder name, keeps what was
+// loaded (none at first: showing sends nothing); new pages replace the old; released pages are
+// gone; a picture name is cut to 255 characters.
 TEST_F(TutorialTest, OnlyAReadableFileReplacesThePages)
 {
     m_tutorial.LoadPages("nowhere");
@@ -848,8 +849,12 @@ TEST_F(TutorialTest, OnlyAReadableFileReplacesThePages)
     ASSERT_TRUE(m_tutorial.HasPages());
     ASSERT_EQ(m_tutorial.GetPages()->size(), 8u);
     EXPECT_EQ((*m_tutorial.GetPages())[5].GetString(), longName.substr(0, 255));
-    m_tutorial.LoadPages("empty");
-    EXPECT_EQ(m_tutorial.GetPages()->size(), 8u);
+    // No table, or a name that leaves the campaign folder: the pages stay.
+    for (const char* campaign : {"empty", "../first", "first/.."})
+    {
+        m_tutorial.LoadPages(campaign);
+        EXPECT_EQ(m_tutorial.GetPages()->size(), 8u) << campaign;
+    }
     m_tutorial.LoadPages("second");
     ASSERT_EQ(m_tutorial.GetPages()->size(), 7u);
     EXPECT_EQ((*m_tutorial.GetPages())[4].GetStringW(), u"Three");
