@@ -40,6 +40,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/uicontract.h"
+#include "game/scaleform/uidriver.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "kits/steam/steamfriends.h"
@@ -48,6 +49,7 @@
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
@@ -912,5 +914,66 @@ TEST(WarRoomSmallPanelMovies, TheirDescriptionsKeepThePanelsContracts)
         contract.events = c.events;
         EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
     }
+}
+}  // namespace
+
+namespace
+{
+// ---- Clicked on the window
+
+// The exit menu and the tutorial loaded from their descriptions in the sample data, placed on
+// a 1024 x 768 window and clicked through the program's input road.
+class WarRoomSmallPanelClickTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad(kSource));
+        SFMovieManager* movies = SFMovieManager::Instance();
+        m_menu = new WarRoomExitMenu();
+        m_tutorial = new WarRoomTutorial();
+        ASSERT_TRUE(m_menu->HasMovieView());
+        ASSERT_TRUE(m_tutorial->HasMovieView());
+        m_tutorial->SetVisible(false);
+        movies->AddMovie(m_menu, WarRoomExitMenu::kLayer);
+        movies->AddMovie(m_tutorial, WarRoomTutorial::kLayer);
+        movies->Update(0.0f);
+        CreateWarRoomController();
+    }
+    void TearDown() override
+    {
+        DestroyWarRoomController();
+        testsupport::CloseUIInputRoad(kSource);
+    }
+    static constexpr const char* kSource = "warroomsmallpanelclicktest";
+    WarRoomExitMenu* m_menu = nullptr;      // the movie manager owns it
+    WarRoomTutorial* m_tutorial = nullptr;  // the movie manager owns it
+};
+
+// The menu's close button and the tutorial's exit button each bring the War Room back to its
+// plain view.
+TEST_F(WarRoomSmallPanelClickTest, CloseAndExitReturnToTheStarMap)
+{
+    WarRoomController::Instance()->SetMode(WarRoomController::kModeExitMenu);
+    UIDriver close = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/war_room/menu_panel' }\n"
+        "step { frame = 2, click = 'menu_panel:/button_close' }\n"
+        "step { frame = 4, expect = 'OnRelease', movie = 'menu_panel', count = 1 }\n");
+    testsupport::RunUIFrames(close, 10);
+    ASSERT_FALSE(close.HasFailed()) << close.GetError();
+    EXPECT_TRUE(close.Finish());
+    EXPECT_EQ(WarRoomController::Instance()->GetMode(), WarRoomController::kModeStarMap);
+
+    m_menu->SetVisible(false);
+    m_tutorial->SetVisible(true);
+    WarRoomController::Instance()->SetMode(WarRoomController::kModeTutorial);
+    UIDriver exit = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/war_room/tutorial' }\n"
+        "step { frame = 2, click = 'tutorial:/exit_btn' }\n"
+        "step { frame = 4, expect = 'OnExit', movie = 'tutorial', count = 1 }\n");
+    testsupport::RunUIFrames(exit, 10);
+    ASSERT_FALSE(exit.HasFailed()) << exit.GetError();
+    EXPECT_TRUE(exit.Finish());
+    EXPECT_EQ(WarRoomController::Instance()->GetMode(), WarRoomController::kModeStarMap);
 }
 }  // namespace
