@@ -576,7 +576,8 @@ TEST_F(ExitMenuTest, QuittingAsksFirst)
 }
 
 // Shown, the menu speaks for the campaign where the local player may act for it: saving and
-// the host's texts outside co-op and on the host; a client cannot save and gets its own texts.
+// the host's texts outside co-op and on the host; a client cannot save (its save button does
+// not answer) and gets its own texts.
 TEST_F(ExitMenuTest, TheTextsFollowWhoMayActForTheCampaign)
 {
     struct Case
@@ -615,6 +616,11 @@ TEST_F(ExitMenuTest, TheTextsFollowWhoMayActForTheCampaign)
                   Localizer::GetString(c.desktopLabel).GetText());
         EXPECT_EQ(tooltip(WarRoomExitMenu::kExitToDesktopHitArea),
                   Localizer::GetString(c.desktopTooltip).GetText());
+        // A client's save button does not answer.
+        Recording().RaiseFSCommand("OnRelease", WarRoomExitMenu::kSaveButton);
+        EXPECT_EQ(WarRoomController::Instance()->GetMode(),
+                  c.mayAct ? WarRoomController::kModeStarMap : WarRoomController::kModeExitMenu);
+        WarRoomController::Instance()->SetMode(WarRoomController::kModeExitMenu);
         m_menu->SetVisible(false);
     }
 }
