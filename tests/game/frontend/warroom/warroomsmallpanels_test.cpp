@@ -141,8 +141,8 @@ public:
     bool AllPeersHaveContent() const override { return true; }
     void SetJoinable(bool joinable) override { joinables.push_back(joinable); }
     void MarkLocalNotReady() override {}
-    void SendToAll(const SetupMessage&) override { ++sent; }
-    void SendToHost(const SetupMessage&) override { ++sent; }
+    void SendToAll(const SetupMessage&) override {}
+    void SendToHost(const SetupMessage&) override {}
     bool PrepareDescription(int32_t kind, size_t& slotCount, std::vector<uint32_t>&) override
     {
         preparedKinds.push_back(kind);
@@ -155,7 +155,6 @@ public:
 
     bool host = true;
     int64_t now = 1000;
-    int sent = 0;
     std::vector<bool> joinables;
     std::vector<int32_t> preparedKinds;
 };
