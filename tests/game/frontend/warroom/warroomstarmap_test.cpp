@@ -1,0 +1,335 @@
+// The War Room's star map and briefing over the sample campaign on recording views: the
+// planets' frames, the blips of day 1, the final blip, the replay button, the briefing's
+// deploy button, the last mission's question, and their movies' contracts.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/murmel/audiodriver.h"
+#include "engine/murmel/murmel.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroombriefing.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomstarmap.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignmission.h"
+#include "game/gamemod/campaign/campaignnetwork.h"
+#include "game/gamemod/campaign/campaignplanet.h"
+#include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
+#include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/sfwidget.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/gfx.h"
+#include "kits/gfx/gfxmoviedata.h"
+#include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+constexpr const char* kMovies = AFL2_SAMPLE_DATA "/UI/movies/war_room/";
+
+// A recording view for one panel.
+struct RecordedView
+{
+    explicit RecordedView(const char* name)
+        : definition(GFxNew<RecordingMovieDef>(name, 1024.0f, 768.0f)),
+          view(definition->CreateInstance(true))
+    {
+    }
+    RecordingMovieView& Recording() const { return static_cast<RecordingMovieView&>(*view); }
+    GFxPtr<RecordingMovieDef> definition;
+    GFxPtr<GFxMovieView> view;
+};
+
+class WarRoomPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data.IsLoaded());
+        Net::SetLocalAccountFolder(folder.Path());
+        ASSERT_TRUE(murmel::AudioDriver::Create()->init(false, 44100, 80, 16, 2, 0, 0));
+        ASSERT_TRUE(murmel::startup(murmel::Setup{}));
+        murmel::clearPlayedNames();
+        SetFrontEndPresentRule([] { return true; });
+        SFMovieManager::Create();
+        CampaignManager::Create();
+        CampaignManager* manager = CampaignManager::Instance();
+        manager->SetCurrentCampaignKey("xp2_ordovar");
+        const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Tarn"), 1);
+        ASSERT_GE(slot, 0);
+        manager->ActivateSaveSlot(slot, false, false);
+        state = manager->GetCurrentState();
+        ASSERT_NE(state, nullptr);
+        controller = CreateWarRoomController();
+    }
+    void TearDown() override
+    {
+        DestroyWarRoomController();
+        CampaignManager::Destroy();
+        SFMovieManager::Destroy();
+        SetFrontEndPresentRule(nullptr);
+        murmel::shutdown();
+        murmel::AudioDriver::Release();
+    }
+
+    // The front end creates the panels hidden; showing one fills it.
+    static void Show(SFMovie& panel)
+    {
+        panel.SetVisible(false);
+        panel.SetVisible(true);
+    }
+
+    // The frame labels the movie was sent for a clip, in order.
+    static std::vector<std::string> Frames(const RecordedView& view, const std::string& clip)
+    {
+        std::vector<std::string> labels;
+        view.Recording().Journal().ForEach(
+            [&](const GFxJournalEntry& entry)
+            {
+                if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
+                    entry.args.size() >= 2 && entry.args[0].GetString() == clip)
+                {
+                    labels.push_back(entry.args[1].GetString());
+                }
+            });
+        return labels;
+    }
+
+    testsupport::SampleCampaignData data;
+    testsupport::TempFolder folder;
+    CampaignState* state = nullptr;
+    WarRoomController* controller = nullptr;
+};
+
+// Day 1: Orveth is open with its two missions in slots 1 and 2; Dolmara, all of whose locations
+// are locked, shows "up" and still answers the pointer, Orveth does not.
+TEST_F(WarRoomPanelTest, TheSampleStarMapShowsDayOne)
+{
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    Show(map);
+    ASSERT_EQ(map.GetPlanetRecordCount(), 2);
+    const WarRoomStarmap::Planet& orveth = map.GetPlanetRecord(0);
+    const WarRoomStarmap::Planet& dolmara = map.GetPlanetRecord(1);
+    EXPECT_EQ(orveth.name, "orveth");
+    EXPECT_TRUE(orveth.open);
+    EXPECT_FALSE(dolmara.open);
+    EXPECT_EQ(Frames(view, "/dolmara"), std::vector<std::string>{"up"});
+    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
+    for (int32_t slot = 0; slot < WarRoomStarmap::kSlotsPerPlanet; ++slot)
+    {
+        const WarRoomStarmap::Slot& record = orveth.slots[static_cast<size_t>(slot)];
+        const bool day1 = slot == 1 || slot == 2;
+        EXPECT_EQ(record.state, day1 ? WarRoomStarmap::kSlotAvailable : WarRoomStarmap::kSlotEmpty)
+            << slot;
+        EXPECT_EQ(record.available->IsVisible(), day1) << slot;
+        EXPECT_FALSE(record.completed->IsVisible()) << slot;
+        EXPECT_FALSE(record.final->IsVisible()) << slot;
+        if (day1)
+        {
+            EXPECT_EQ(Frames(view, record.available->GetClipPath()),
+                      std::vector<std::string>{"in"});
+        }
+    }
+
+    // Hover: only the planet without an open location plays its animation and sound.
+    map.OnPlanetRollOver(orveth.hitArea);
+    map.OnPlanetRollOver(dolmara.hitArea);
+    map.OnPlanetRollOut(dolmara.hitArea);
+    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
+    EXPECT_EQ(Frames(view, "/dolmara"), (std::vector<std::string>{"up", "over", "out"}));
+    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_mouse_rollover"), 1);
+
+    // A released available blip selects its active mission; hiding drops every built widget.
+    map.OnBlipRelease(orveth.slots[1].available, "");
+    EXPECT_EQ(controller->GetSelectedMissionIndex(),
+              state->GetMissionIndexForLocation(0, "ashen_ridge"));
+    const size_t built = map.GetWidgetCount();
+    map.SetVisible(false);
+    EXPECT_LT(map.GetWidgetCount(), built);
+    EXPECT_EQ(map.GetPlanetRecordCount(), 0);
+}
+
+// The campaign's last mission, placed on a locked location of Dolmara, gets the final blip
+// (and not the available one) and counts toward its achievement on each refresh.
+TEST_F(WarRoomPanelTest, TheLastMissionShowsTheFinalBlip)
+{
+    state->ForcePopulateMission("ember_ford_hold", "ember_ford", false);
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    Show(map);
+    map.RevealPlanetMissions("DOLMARA");
+    const WarRoomStarmap::Slot& slot = map.GetPlanetRecord(1).slots[3];
+    EXPECT_EQ(slot.state, WarRoomStarmap::kSlotFinal);
+    EXPECT_TRUE(slot.final->IsVisible());
+    EXPECT_FALSE(slot.available->IsVisible());
+    // An unknown planet name reveals nothing.
+    map.RevealPlanetMissions("nowhere");
+    map.OnPlanetRevealed("/no/such/planet");
+}
+
+// Without completed missions the replay button stays hidden.
+TEST_F(WarRoomPanelTest, NoReplayButtonWithoutHistory)
+{
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    Show(map);
+    ASSERT_EQ(state->GetCompletedMissionCount(), 0);
+    EXPECT_FALSE(map.GetReplayButton()->IsVisible());
+    map.OnReplayRelease(map.GetReplayButton(), "");  // nothing to replay, nothing breaks
+}
+
+// The info panel's arguments: ten, the reward names packed from the eighth on.
+TEST_F(WarRoomPanelTest, TheInfoPanelPacksTheRewardNames)
+{
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    Show(map);
+    const WarRoomStarmap::Slot& slot = map.GetPlanetRecord(0).slots[1];
+    map.OnBlipRollOver(slot.available);
+    const GFxJournalEntry* shown =
+        view.Recording().Journal().Last(GFxJournalKind::Invoke, "Receive_ShowInfoPanel");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->args.size(), 10u);
+    EXPECT_EQ(shown->args[0].GetString(), "orveth");
+    EXPECT_EQ(shown->args[1].GetString(), "active");
+    EXPECT_EQ(shown->args[2].GetString(), "data:ui/textures/generic/bridge/planet/race_vendrake");
+    EXPECT_EQ(shown->args[6].GetNumber(), static_cast<double>(slot.rewardCount));
+    if (!slot.wargear.empty())
+    {
+        EXPECT_EQ(shown->args[7].GetString(), slot.wargear);
+    }
+    map.OnBlipRollOut(slot.available);
+    EXPECT_EQ(Frames(view, slot.available->GetClipPath()).back(), "up");
+}
+
+// In a networked campaign the guest sees no deploy button; alone or as host it is there.
+TEST_F(WarRoomPanelTest, TheGuestHasNoDeployButton)
+{
+    RecordedView view("briefing.uid");
+    WarRoomBriefing briefing(view.view.Get());
+    SFWidget* deploy = briefing.FindWidget("/deploy_btn");
+    ASSERT_NE(deploy, nullptr);
+    controller->SelectMission(0);
+    for (const bool networked : {false, true})
+    {
+        CampaignManager::Instance()->GetNetwork()->SetID(networked ? 42u : CampaignNetwork::kNoID);
+        briefing.SetVisible(false);
+        briefing.SetVisible(true);
+        EXPECT_EQ(deploy->IsVisible(), !networked) << networked;
+    }
+    CampaignManager::Instance()->GetNetwork()->SetID(CampaignNetwork::kNoID);
+}
+
+// Deploying the campaign's last mission asks first; another mission asks nothing.
+TEST_F(WarRoomPanelTest, TheLastMissionAsksBeforeDeploying)
+{
+    RecordedView boxesView("message_box.uid");
+    auto* boxes = new FEMessageBoxManager(boxesView.view.Get(), nullptr);
+    SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
+    SFMovieManager::Instance()->Update(0.0f);
+    ASSERT_EQ(FEMessageBoxManager::GetFrontEndMessageBoxManager(), boxes);
+    state->ForcePopulateMission("ember_ford_hold", "ember_ford", false);
+    RecordedView view("briefing.uid");
+    WarRoomBriefing briefing(view.view.Get());
+
+    const struct
+    {
+        const char* mission;
+        size_t boxes;
+    } cases[] = {{"ash_fields_vigil", 0}, {"ember_ford_hold", 1}};
+    for (const auto& c : cases)
+    {
+        int32_t index = -1;
+        for (int32_t n = 0; n < state->GetActiveMissionCount(); ++n)
+        {
+            if (std::string(state->GetActiveMission(n)->GetId()) == c.mission)
+            {
+                index = n;
+            }
+        }
+        ASSERT_GE(index, 0) << c.mission;
+        controller->SelectMission(index);
+        Show(briefing);
+        briefing.OnDeployRelease(briefing.FindWidget("/deploy_btn"), "");
+        EXPECT_EQ(boxes->GetBoxCount(), c.boxes) << c.mission;
+        briefing.SetVisible(false);
+    }
+    // A release not from the movie does nothing.
+    briefing.OnDeployRelease(nullptr, nullptr);
+    EXPECT_EQ(boxes->GetBoxCount(), 1u);
+}
+
+// The two movies keep the panels' contracts: every widget the panels make is a clip, every call
+// of their own is declared (the clip calls are the runtime's) and the reveal is raised.
+TEST(WarRoomMovies, TheDescriptionsKeepThePanelsContracts)
+{
+    const struct
+    {
+        const char* file;
+        std::vector<std::string> widgets;
+        std::vector<std::string> calls;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"starmap.uid",
+         {"/dimmer", "/replay_movie_btn", "/orveth", "/orveth/hit_area",
+          "/orveth/all_planets_small/orveth",
+          "/orveth/planet_and_sector_txt/planet_title_mc/txt_mc",
+          "/orveth/planet_and_sector_txt/sector_name_mc/txt_mc",
+          "/orveth/missions/mission_05/mission_final_btn",
+          "/dolmara/missions/mission_00/mission_complete", "/planetary_details",
+          "/planetary_details/planets/dolmara",
+          "/planetary_details/information/location_images/orveth",
+          "/planetary_details/information/close_btn", "/army_builder/unit07",
+          "/army_builder/unit07_upgrade02/hit"},
+         {"Receive_ShowInfoPanel", "Receive_HideInfoPanel", "Receive_PopulateScrollBox",
+          "Receive_SetXOffset"},
+         {"OnPlanetRevealed"}},
+        {"briefing.uid",
+         {"/close_btn",
+          "/deploy_btn",
+          "/tellmore_btn",
+          "/tellmore_btn/btn_txt",
+          "/intercepted_vox_mc",
+          "/mission_img",
+          "/planet_img",
+          "/enemy_race_img",
+          "/mission_name_txt",
+          "/mission_status_txt",
+          "/planet_name_txt",
+          "/mission_details",
+          "/cheat_ui",
+          "/cheat_ui/force_win_btn",
+          "/cheat_ui/force_lose_btn",
+          "/portrait",
+          "/reward_02",
+          "/reward_02/category_txt",
+          "/reward_02/reward_selected",
+          "/reward_02/mute",
+          "/reward_02/hit_area"},
+         {"Receive_UpdateBriefing", "Receive_SetTellMeMoreScrollboxVisible",
+          "Receive_UpdateDeployButtonText"},
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        GFxMovieData movie;
+        std::string error;
+        ASSERT_TRUE(LoadUIDescriptionFile(std::string(kMovies) + c.file, movie, error)) << error;
+        UIContract contract;
+        contract.widgetPaths = c.widgets;
+        contract.calls = c.calls;
+        contract.events = c.events;
+        EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{}) << c.file;
+    }
+}
+}  // namespace
