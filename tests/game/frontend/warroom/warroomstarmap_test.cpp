@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
@@ -30,6 +32,7 @@
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "support/contentcapture.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -204,10 +207,11 @@ TEST_F(WarRoomPanelTest, TheInfoPanelPacksTheRewardNames)
     EXPECT_EQ(shown->args[1].GetString(), "active");
     EXPECT_EQ(shown->args[2].GetString(), "data:ui/textures/generic/bridge/planet/race_vendrake");
     EXPECT_EQ(shown->args[6].GetNumber(), static_cast<double>(slot.rewardCount));
-    if (!slot.wargear.empty())
-    {
-        EXPECT_EQ(shown->args[7].GetString(), slot.wargear);
-    }
+    // The mission's one reward, its wargear, is packed as the eighth argument.
+    EXPECT_EQ(slot.rewardCount, 1);
+    ASSERT_FALSE(slot.wargear.empty());
+    EXPECT_EQ(shown->args[7].GetString(), slot.wargear);
+    EXPECT_TRUE(shown->args[8].View().IsUndefined());
     map.OnBlipRollOut(slot.available);
     EXPECT_EQ(Frames(view, slot.available->GetClipPath()).back(), "up");
 }
@@ -267,6 +271,60 @@ TEST_F(WarRoomPanelTest, TheLastMissionAsksBeforeDeploying)
     // A release not from the movie does nothing.
     briefing.OnDeployRelease(nullptr, nullptr);
     EXPECT_EQ(boxes->GetBoxCount(), 1u);
+}
+
+// A slot's reward names: two upgrades fill both unlock names, a third overwrites the second, a
+// wargear fills its own name and a group of another type is a content error.
+TEST_F(WarRoomPanelTest, TheRewardNamesOfTwoAndThreeUpgrades)
+{
+    WarRoomStarmap::SetUnlockNameQuery([](const PropertyBagGroup& reward)
+                                       { return "unlocks " + reward.GetFilename(); });
+    auto group = [](const char* name)
+    {
+        const PropertyBagGroup* found = PropertyBagGroupManager::Instance()->GetGroup(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+    const PropertyBagGroup* shields = group("upgrade\\ordovar\\layered_shields");
+    const PropertyBagGroup* edges = group("upgrade\\ordovar\\keen_edges");
+    const PropertyBagGroup* pauldron = group("wargear\\wargear\\slate_pauldron");
+    const PropertyBagGroup* squad = group("sbps\\ordovar\\slate_breakers");
+    const struct
+    {
+        const PropertyBagGroup* groups[3];
+        bool wargear;
+        std::string first;
+        std::string second;
+        size_t errors;
+    } cases[] = {
+        {{shields, edges, nullptr},
+         false,
+         "unlocks upgrade\\ordovar\\layered_shields",
+         "unlocks upgrade\\ordovar\\keen_edges",
+         0},
+        {{shields, edges, shields},
+         false,
+         "unlocks upgrade\\ordovar\\layered_shields",
+         "unlocks upgrade\\ordovar\\layered_shields",
+         0},
+        {{pauldron, nullptr, edges}, true, "unlocks upgrade\\ordovar\\keen_edges", "", 0},
+        {{squad, nullptr, nullptr}, false, "", "", 1},
+    };
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    for (const auto& c : cases)
+    {
+        testsupport::ContentCapture content;
+        WarRoomStarmap::Slot slot;
+        slot.wargear = "stale";
+        slot.firstUnlock = "stale";
+        map.SetupMissionBlipsRewards(slot, c.groups[0], c.groups[1], c.groups[2]);
+        EXPECT_EQ(slot.wargear.empty(), !c.wargear) << c.first;
+        EXPECT_EQ(slot.firstUnlock, c.first);
+        EXPECT_EQ(slot.secondUnlock, c.second);
+        EXPECT_EQ(content.Count(), c.errors) << c.first;
+    }
+    WarRoomStarmap::SetUnlockNameQuery(nullptr);
 }
 
 // The two movies keep the panels' contracts: every widget the panels make is a clip, every call

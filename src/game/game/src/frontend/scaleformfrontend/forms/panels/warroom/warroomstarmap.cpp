@@ -45,6 +45,20 @@ constexpr const char* kContentSource = "WarRoomStarmap::SetupMissionBlipsRewards
 constexpr int32_t kSessionRole = 0;
 constexpr int32_t kInfoPanelArgs = 10;
 
+std::string Cut(std::string_view text);
+
+std::string QueryCampaignUnlockName(const PropertyBagGroup& reward)
+{
+    const LocString* name = nullptr;
+    ArmyBuilderUnlockInfo info;
+    info.name = &name;
+    info.reward = &reward;
+    CampaignUtil::GetArmyBuilderUnlockedData(info);
+    return name != nullptr ? Cut(Localizer::LocString2String(*name)) : std::string();
+}
+
+WarRoomStarmap::UnlockNameQuery g_unlockNameQuery = &QueryCampaignUnlockName;
+
 CampaignState* GetCampaign()
 {
     CampaignManager* manager = CampaignManager::Instance();
@@ -342,6 +356,11 @@ void WarRoomStarmap::RemoveWidgets()
 
 // ---- Missions
 
+void WarRoomStarmap::SetUnlockNameQuery(UnlockNameQuery query)
+{
+    g_unlockNameQuery = query != nullptr ? query : &QueryCampaignUnlockName;
+}
+
 void WarRoomStarmap::SetupMissionBlipsRewards(Slot& slot, const PropertyBagGroup* first,
                                               const PropertyBagGroup* second,
                                               const PropertyBagGroup* third)
@@ -356,13 +375,7 @@ void WarRoomStarmap::SetupMissionBlipsRewards(Slot& slot, const PropertyBagGroup
         }
         if (group->GetType() == BGT_Upgrade)
         {
-            const LocString* name = nullptr;
-            ArmyBuilderUnlockInfo info;
-            info.name = &name;
-            info.reward = group;
-            CampaignUtil::GetArmyBuilderUnlockedData(info);
-            const std::string text =
-                name != nullptr ? Cut(Localizer::LocString2String(*name)) : std::string();
+            const std::string text = Cut(g_unlockNameQuery(*group));
             (slot.firstUnlock.empty() ? slot.firstUnlock : slot.secondUnlock) = text;
         }
         else if (group->GetType() == BGT_Wargear)

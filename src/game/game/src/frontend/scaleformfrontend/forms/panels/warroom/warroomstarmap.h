@@ -97,7 +97,14 @@ public:
     void RefreshMissions();
     // Shows the blips of the planet of that name (any case) by their slots' states.
     void RevealPlanetMissions(const char* planetName);
-    // A slot's reward names from up to three reward groups.
+    // The display text of what an upgrade reward unlocks in the running campaign's army
+    // builder (empty when it unlocks nothing). Tests set a rule of their own; null restores the
+    // campaign's army-builder unlock query.
+    using UnlockNameQuery = std::string (*)(const PropertyBagGroup& reward);
+    static void SetUnlockNameQuery(UnlockNameQuery query);
+    // A slot's reward names from up to three reward groups: an upgrade's unlock text fills the
+    // first unlock name, or the second when the first is filled; a wargear fills the wargear
+    // name; any other group is a content error.
     void SetupMissionBlipsRewards(Slot& slot, const PropertyBagGroup* first,
                                   const PropertyBagGroup* second, const PropertyBagGroup* third);
     // The star map's own dimmer (shown under a covering mode) and the planet details.
