@@ -12,6 +12,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
+#include "engine/platform/options.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroombriefing.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
@@ -325,6 +326,41 @@ TEST_F(WarRoomPanelTest, TheRewardNamesOfTwoAndThreeUpgrades)
         EXPECT_EQ(content.Count(), c.errors) << c.first;
     }
     WarRoomStarmap::SetUnlockNameQuery(nullptr);
+}
+
+// The trainer's unlock gives nothing without the "trainer" option, in a networked campaign or
+// for a release that does not come from the movie.
+TEST_F(WarRoomPanelTest, TheTrainerUnlockNeedsTheOptionAndALocalCampaign)
+{
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    Show(map);
+    SFWidget* hit = map.GetArmyUnit(0).unit.hit;
+    ASSERT_NE(hit, nullptr);
+    const int32_t upgrades = state->GetPlayerUpgradeCount();
+    const struct
+    {
+        bool option;
+        bool networked;
+        const char* args;
+    } cases[] = {{false, false, ""}, {true, true, ""}, {true, false, nullptr}, {true, false, ""}};
+    for (const auto& c : cases)
+    {
+        std::vector<const char*> argv = {"afl2"};
+        if (c.option)
+        {
+            argv.push_back("-trainer");
+        }
+        Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        CampaignManager::Instance()->GetNetwork()->SetID(c.networked ? 42u
+                                                                     : CampaignNetwork::kNoID);
+        map.OnTrainerUnlock(hit, c.args);
+        // The sample army lists no squad, so even the trainer finds no upgrade to give.
+        EXPECT_EQ(state->GetPlayerUpgradeCount(), upgrades) << c.option << c.networked;
+    }
+    const char* none[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, none);
+    CampaignManager::Instance()->GetNetwork()->SetID(CampaignNetwork::kNoID);
 }
 
 // The two movies keep the panels' contracts: every widget the panels make is a clip, every call

@@ -44,6 +44,7 @@ constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 constexpr const char* kContentSource = "WarRoomStarmap::SetupMissionBlipsRewards";
 constexpr int32_t kSessionRole = 0;
 constexpr int32_t kInfoPanelArgs = 10;
+constexpr int32_t kArmyTooltipKind = 5;
 
 std::string Cut(std::string_view text);
 
@@ -305,22 +306,32 @@ void WarRoomStarmap::BuildWidgets()
     {
         char base[64];
         std::snprintf(base, sizeof(base), "/army_builder/unit0%d", unit);
+        ArmyUnit& record = m_army[static_cast<size_t>(unit)];
         for (int32_t upgrade = -1; upgrade < kUnitUpgrades; ++upgrade)
         {
             char path[96];
-            if (upgrade < 0)
-            {
-                std::snprintf(path, sizeof(path), "%s", base);
-            }
-            else
+            std::snprintf(path, sizeof(path), "%s", base);
+            if (upgrade >= 0)
             {
                 std::snprintf(path, sizeof(path), "%s_upgrade0%d", base, upgrade);
             }
             const std::string root = path;
-            add(new SFImage(this, root.c_str()))->SetVisible(false);
-            add(new SFImage(this, (root + "/locked").c_str()))->SetVisible(false);
-            add(new SFWidget(this, (root + "/new_mc").c_str()))->SetVisible(false);
-            add(new SFWidget(this, (root + "/hit").c_str()))->SetVisible(false);
+            ArmyEntry& entry =
+                upgrade < 0 ? record.unit : record.upgrades[static_cast<size_t>(upgrade)];
+            entry = ArmyEntry{};
+            entry.image = static_cast<SFImage*>(add(new SFImage(this, root.c_str())));
+            entry.locked =
+                static_cast<SFImage*>(add(new SFImage(this, (root + "/locked").c_str())));
+            entry.marker = add(new SFWidget(this, (root + "/new_mc").c_str()));
+            entry.hit = add(new SFWidget(this, (root + "/hit").c_str()));
+            entry.hit->SetPressDelegate(
+                SFWidget::Press_Release,
+                fastdelegate::MakeDelegate(this, &WarRoomStarmap::OnTrainerUnlock));
+            for (SFWidget* widget : {static_cast<SFWidget*>(entry.image),
+                                     static_cast<SFWidget*>(entry.locked), entry.marker, entry.hit})
+            {
+                widget->SetVisible(false);
+            }
         }
     }
 }
@@ -346,6 +357,10 @@ void WarRoomStarmap::RemoveWidgets()
         planet.slots = slots;
     }
     m_planetCount = 0;
+    for (ArmyUnit& unit : m_army)
+    {
+        unit = ArmyUnit{};
+    }
     m_details = nullptr;
     m_detailsName = nullptr;
     m_detailsGrid = nullptr;
@@ -824,9 +839,106 @@ void WarRoomStarmap::OnReplayRelease(SFWidget* /*widget*/, const char* /*args*/)
 
 // ---- Army builder
 
-void WarRoomStarmap::RefreshArmyBuilder() {}
+void WarRoomStarmap::ForEachArmyEntry(const std::function<void(ArmyEntry&)>& visit)
+{
+    for (ArmyUnit& unit : m_army)
+    {
+        if (unit.unit.image == nullptr)
+        {
+            continue;
+        }
+        visit(unit.unit);
+        for (ArmyEntry& upgrade : unit.upgrades)
+        {
+            visit(upgrade);
+        }
+    }
+}
+
+void WarRoomStarmap::RefreshArmyBuilder()
+{
+    ForEachArmyEntry(
+        [](ArmyEntry& entry)
+        {
+            entry.hiddenBefore = !entry.image->IsVisible();
+            entry.image->SetVisible(false);
+            entry.locked->SetVisible(false);
+            entry.marker->SetVisible(false);
+            entry.hit->SetVisible(false);
+            entry.group = nullptr;
+        });
+    const CampaignState* state = GetCampaign();
+    if (state == nullptr || m_army[0].unit.image == nullptr)
+    {
+        return;
+    }
+    const auto show = [](ArmyEntry& entry, const PropertyBagGroup* group, const LocString* name,
+                         const LocString* help, const LocString* extra, const std::string& icon,
+                         bool unlocked)
+    {
+        entry.group = group;
+        entry.image->SetImage(icon.c_str());
+        entry.image->SetTooltipInfo(kArmyTooltipKind, name != nullptr ? name->c_str() : u"",
+                                    help != nullptr ? help->c_str() : u"",
+                                    extra != nullptr ? extra->c_str() : u"", nullptr);
+        entry.image->GetTooltip().SetIcon(icon.c_str());
+        entry.image->SetVisible(true);
+        entry.locked->SetVisible(!unlocked);
+        entry.hit->SetVisible(true);
+    };
+    bool allUnlocked = true;
+    const std::vector<ArmyBuilderSquadEntry> squads = CollectArmyBuilderSquads(*state, allUnlocked);
+    for (const ArmyBuilderSquadEntry& squad : squads)
+    {
+        ArmyUnit& unit = m_army[static_cast<size_t>(squad.position - 1)];
+        show(unit.unit, squad.group, squad.name, squad.help, squad.extra, squad.icon,
+             squad.unlocked);
+        for (const ArmyBuilderUpgradeEntry& upgrade : squad.upgrades)
+        {
+            show(unit.upgrades[static_cast<size_t>(upgrade.position - 1)], upgrade.group,
+                 upgrade.name, upgrade.help, upgrade.extra, upgrade.icon, upgrade.unlocked);
+        }
+    }
+    if (allUnlocked && !squads.empty())
+    {
+        AddAchievementProgress(kAllUnitsAchievement);
+    }
+}
 
 void WarRoomStarmap::RefreshArmyBuilderMarkNew()
 {
+    RefreshArmyBuilder();
+    ForEachArmyEntry(
+        [](ArmyEntry& entry)
+        {
+            if (entry.hiddenBefore && entry.image->IsVisible())
+            {
+                entry.marker->SetVisible(true);
+            }
+        });
+}
+
+void WarRoomStarmap::OnTrainerUnlock(SFWidget* widget, const char* args)
+{
+    CampaignState* state = GetCampaign();
+    if (args == nullptr || state == nullptr || !AppSwitches::Exist(kTrainerOption) ||
+        CampaignManager::IsNetworkCampaign())
+    {
+        return;
+    }
+    const PropertyBagGroup* group = nullptr;
+    ForEachArmyEntry(
+        [&](ArmyEntry& entry)
+        {
+            if (entry.hit == widget)
+            {
+                group = entry.group;
+            }
+        });
+    const PropertyBagGroup* upgrade = FindArmyBuilderRequiredUpgrade(group);
+    if (upgrade != nullptr && !HasPlayerUpgradeId(state, upgrade->GetID()))
+    {
+        state->AddPlayerUpgrade(upgrade);
+    }
     RefreshArmyBuilder();
 }

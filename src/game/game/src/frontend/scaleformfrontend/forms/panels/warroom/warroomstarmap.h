@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,24 @@ public:
         std::string name;
     };
 
+    // One unit or upgrade of the army builder strip.
+    struct ArmyEntry
+    {
+        SFImage* image = nullptr;
+        SFImage* locked = nullptr;
+        SFWidget* marker = nullptr;  // "new_mc"
+        SFWidget* hit = nullptr;
+        bool hiddenBefore = true;  // hidden before the last refresh
+        const PropertyBagGroup* group = nullptr;
+    };
+    struct ArmyUnit
+    {
+        ArmyEntry unit;
+        std::array<ArmyEntry, kUnitUpgrades> upgrades{};
+    };
+    static constexpr int32_t kAllUnitsAchievement = 20;  // "UnlockAllUnitsInCampaign"
+    static constexpr const char* kTrainerOption = "trainer";
+
     // The movie by name through the loader, or around a view made elsewhere (tests).
     WarRoomStarmap();
     explicit WarRoomStarmap(GFxMovieView* view);
@@ -136,6 +155,9 @@ public:
     void OnReplayRelease(SFWidget* widget, const char* args);
     void OnRollOverSound(SFWidget* widget);
     void OnPlanetRevealed(const char* args);
+    // The army builder's hit release: with the "trainer" option, outside a networked campaign,
+    // the upgrade the clicked entry requires is given to the campaign.
+    void OnTrainerUnlock(SFWidget* widget, const char* args);
 
     // Inspection
     int32_t GetPlanetRecordCount() const { return m_planetCount; }
@@ -144,6 +166,7 @@ public:
         return m_planets[static_cast<size_t>(index)];
     }
     SFButton* GetReplayButton() const { return m_replay; }
+    const ArmyUnit& GetArmyUnit(int32_t index) const { return m_army[static_cast<size_t>(index)]; }
     SFWidget* GetDimmer() const { return m_dimmer; }
 
 private:
@@ -155,6 +178,7 @@ private:
     bool FindSlot(const SFWidget* widget, int32_t& planet, int32_t& slot) const;
     int32_t FindPlanetRecord(const SFWidget* widget) const;
     int32_t FindPlanetRecord(std::string_view name) const;
+    void ForEachArmyEntry(const std::function<void(ArmyEntry&)>& visit);
 
     std::array<Planet, kMaxPlanets> m_planets{};
     int32_t m_planetCount = 0;
@@ -166,5 +190,6 @@ private:
     SFButton* m_detailsClose = nullptr;
     SFWidget* m_dimmer = nullptr;
     SFButton* m_replay = nullptr;
+    std::array<ArmyUnit, kArmyUnits> m_army{};
     std::vector<SFWidget*> m_built;  // what the build step made; removed on hide
 };
