@@ -10,6 +10,7 @@
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/localizer/localizer.h"
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "engine/platform/options.h"
@@ -25,6 +26,7 @@
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfwidget.h"
 #include "game/scaleform/uicontract.h"
@@ -361,6 +363,158 @@ TEST_F(WarRoomPanelTest, TheTrainerUnlockNeedsTheOptionAndALocalCampaign)
     const char* none[] = {"afl2"};
     Plat::Options::SetCommandLine(1, none);
     CampaignManager::Instance()->GetNetwork()->SetID(CampaignNetwork::kNoID);
+}
+
+// The map fills the window's height (times aspect x 0.75 below 4:3), is centred, and tells the
+// movie how far its content moved.
+TEST_F(WarRoomPanelTest, TheViewportIsCentredAndItsOffsetSent)
+{
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    const struct
+    {
+        int32_t width;
+        int32_t height;
+        int32_t left;
+        int32_t top;
+        int32_t movieWidth;
+        double offset;
+    } cases[] = {{1024, 768, 0, 0, 1024, 0.0},
+                 {1920, 1080, 240, 0, 1440, 240.0 * 768.0 / 1080.0},
+                 {800, 800, 0, 100, 800, 0.0}};
+    for (const auto& c : cases)
+    {
+        int32_t left = -1;
+        int32_t top = -1;
+        int32_t width = 1024;
+        int32_t height = 768;
+        map.AdjustViewport(c.width, c.height, 1.0f, left, top, width, height);
+        EXPECT_EQ(left, c.left) << c.width;
+        EXPECT_EQ(top, c.top) << c.width;
+        EXPECT_EQ(width, c.movieWidth) << c.width;
+        const GFxJournalEntry* sent =
+            view.Recording().Journal().Last(GFxJournalKind::Invoke, "Receive_SetXOffset");
+        ASSERT_NE(sent, nullptr);
+        EXPECT_NEAR(sent->args[0].GetNumber(), c.offset, 0.01) << c.width;
+    }
+}
+
+// A planet not yet visible plays its intro when asked (this machine hosts no match, so the
+// planet stays as the campaign has it); the movie's end of the intro reveals the planet whose
+// name its clip path ends with.
+TEST_F(WarRoomPanelTest, TheIntroPlaysAndTheRevealFollowsTheMovie)
+{
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    Show(map);
+    state->GetPlanet(0)->SetVisible(false);
+    map.RefreshPlanets(false);
+    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
+    map.RefreshPlanets(true);
+    EXPECT_EQ(Frames(view, "/orveth"), (std::vector<std::string>{"enabled", "enabled_intro"}));
+    EXPECT_FALSE(state->GetPlanet(0)->IsVisible());
+    const std::string blip = map.GetPlanetRecord(0).slots[1].available->GetClipPath();
+    const size_t before = Frames(view, blip).size();
+    map.OnPlanetRevealed("_level0/Orveth");
+    EXPECT_EQ(Frames(view, blip).size(), before + 1);
+}
+
+// A planet's release opens its details with its texts and description; closing hides them.
+TEST_F(WarRoomPanelTest, ThePlanetDetailsOpenAndClose)
+{
+    RecordedView view("starmap.uid");
+    WarRoomStarmap map(view.view.Get());
+    Show(map);
+    const WarRoomStarmap::Planet& orveth = map.GetPlanetRecord(0);
+    map.OnPlanetRelease(orveth.hitArea, "");
+    SFWidget* details = map.FindWidget("/planetary_details");
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->IsVisible());
+    EXPECT_TRUE(map.GetDimmer()->IsVisible());
+    EXPECT_TRUE(orveth.detailsImage->IsVisible());
+    EXPECT_EQ(Frames(view, "/planetary_details"), std::vector<std::string>{"open"});
+    const GFxJournalEntry* text =
+        view.Recording().Journal().Last(GFxJournalKind::Invoke, "Receive_PopulateScrollBox");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->args[0].GetStringW(), state->GetPlanet(0)->description.GetText());
+    map.OnDetailsClose(nullptr, "");
+    EXPECT_FALSE(details->IsVisible());
+    EXPECT_FALSE(map.GetDimmer()->IsVisible());
+    EXPECT_FALSE(orveth.detailsImage->IsVisible());
+    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 1);
+}
+
+// The chosen reward is marked and the others muted; a mission's rewards mark none. The
+// wargear takes the first box.
+TEST_F(WarRoomPanelTest, TheChosenRewardIsMarkedAndTheOthersMuted)
+{
+    RecordedView view("briefing.uid");
+    WarRoomBriefing briefing(view.view.Get());
+    const PropertyBagGroup* pauldron =
+        PropertyBagGroupManager::Instance()->GetGroup("wargear\\wargear\\slate_pauldron");
+    ASSERT_NE(pauldron, nullptr);
+    const struct
+    {
+        int32_t chosen;
+        std::vector<bool> selected;
+        std::vector<bool> muted;
+    } cases[] = {{1, {false, true, false}, {true, false, true}},
+                 {-1, {false, false, false}, {false, false, false}},
+                 {0, {true, false, false}, {false, true, true}}};
+    for (const auto& c : cases)
+    {
+        briefing.SetupRewards(pauldron, nullptr, nullptr, c.chosen);
+        for (int32_t index = 0; index < WarRoomBriefing::kRewardCount; ++index)
+        {
+            const std::string box = "/reward_0" + std::to_string(index);
+            EXPECT_EQ(briefing.FindWidget((box + "/reward_selected").c_str())->IsVisible(),
+                      c.selected[static_cast<size_t>(index)])
+                << c.chosen << " " << index;
+            EXPECT_EQ(briefing.FindWidget((box + "/mute").c_str())->IsVisible(),
+                      c.muted[static_cast<size_t>(index)])
+                << c.chosen << " " << index;
+            EXPECT_EQ(briefing.FindWidget(box.c_str())->IsVisible(), index == 0) << index;
+        }
+        EXPECT_EQ(briefing.GetRewardSubject(0), pauldron);
+    }
+}
+
+// The deploy button's texts and release follow the campaign's deployment-first flag: with it
+// the squad deployment opens (mode 4), without it the plain texts show. Close goes back to the
+// star map.
+TEST_F(WarRoomPanelTest, TheDeployButtonFollowsTheDeploymentFirstFlag)
+{
+    RecordedView view("briefing.uid");
+    WarRoomBriefing briefing(view.view.Get());
+    controller->SelectMission(0);
+    const struct
+    {
+        bool flag;
+        uint32_t first;
+        uint32_t second;
+        uint32_t mode;
+    } cases[] = {
+        {true, WarRoomBriefing::kDeploymentFirstFirst, WarRoomBriefing::kDeploymentFirstSecond,
+         WarRoomController::kModeDeployment},
+        {false, WarRoomBriefing::kDeployFirst, WarRoomBriefing::kDeploySecond,
+         WarRoomController::kModeBriefing},
+    };
+    for (const auto& c : cases)
+    {
+        controller->SelectMission(0);
+        state->SetUIVisible(static_cast<int32_t>(WarRoomBriefing::kDeploymentFirstFlag), c.flag);
+        briefing.UpdateDeployButtonText();
+        const GFxJournalEntry* texts = view.Recording().Journal().Last(
+            GFxJournalKind::Invoke, "Receive_UpdateDeployButtonText");
+        ASSERT_NE(texts, nullptr);
+        EXPECT_EQ(texts->args[0].GetStringW(), Localizer::GetString(c.first).GetText());
+        EXPECT_EQ(texts->args[1].GetStringW(), Localizer::GetString(c.second).GetText());
+        briefing.OnDeployRelease(nullptr, "");
+        EXPECT_EQ(controller->GetMode(), c.mode) << c.flag;
+    }
+    briefing.OnCloseRelease(nullptr, "");
+    EXPECT_EQ(controller->GetMode(), WarRoomController::kModeStarMap);
+    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 1);
 }
 
 // The two movies keep the panels' contracts: every widget the panels make is a clip, every call
