@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -515,6 +517,67 @@ TEST_F(WarRoomPanelTest, TheDeployButtonFollowsTheDeploymentFirstFlag)
     briefing.OnCloseRelease(nullptr, "");
     EXPECT_EQ(controller->GetMode(), WarRoomController::kModeStarMap);
     EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 1);
+}
+
+// A race name from mission data goes into a picture path only when it is a plain name: the
+// mission's enemy race "../vendrake" gives the star map and the briefing no race picture.
+TEST(WarRoomMissionData, OnlyPlainRaceNamesBecomePicturePaths)
+{
+    testsupport::SampleCampaignData data;
+    ASSERT_TRUE(data.IsLoaded());
+    testsupport::CampaignDataFolder own;
+    ASSERT_TRUE(own.IsMounted());
+    std::ifstream sample(std::string(AFL2_SAMPLE_DATA) +
+                         "/campaign/xp2_ordovar/missions/ash_fields_vigil.lua");
+    std::stringstream text;
+    text << sample.rdbuf();
+    std::string mission = text.str();
+    const size_t race = mission.find("race = \"vendrake\"");
+    ASSERT_NE(race, std::string::npos);
+    mission.replace(race, std::string("race = \"vendrake\"").size(), "race = \"../vendrake\"");
+    own.Write("campaign/xp2_ordovar/missions/ash_fields_vigil.lua", mission);
+
+    testsupport::TempFolder folder;
+    Net::SetLocalAccountFolder(folder.Path());
+    SFMovieManager::Create();
+    CampaignManager::Create();
+    CampaignManager* manager = CampaignManager::Instance();
+    manager->SetCurrentCampaignKey("xp2_ordovar");
+    const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Tarn"), 1);
+    ASSERT_GE(slot, 0);
+    manager->ActivateSaveSlot(slot, false, false);
+    CampaignState* state = manager->GetCurrentState();
+    ASSERT_NE(state, nullptr);
+    const CampaignMission* vigil = state->FindMission("ash_fields_vigil");
+    ASSERT_NE(vigil, nullptr);
+    ASSERT_NE(vigil->GetEnemyPlayer(), nullptr);
+    EXPECT_STREQ(vigil->GetEnemyPlayer()->race.data(), "../vendrake");
+    EXPECT_EQ(WarRoomStarmap::GetMissionRaceImagePath(*vigil), "");
+
+    WarRoomController* controller = CreateWarRoomController();
+    {
+        RecordedView mapView("starmap.uid");
+        WarRoomStarmap map(mapView.view.Get());
+        map.SetVisible(false);
+        map.SetVisible(true);
+        EXPECT_EQ(map.GetPlanetRecord(0).slots[1].raceImage, "");
+        RecordedView briefingView("briefing.uid");
+        WarRoomBriefing briefing(briefingView.view.Get());
+        for (int32_t n = 0; n < state->GetActiveMissionCount(); ++n)
+        {
+            if (state->GetActiveMission(n) == vigil)
+            {
+                controller->SelectMission(n);
+            }
+        }
+        briefing.Fill();
+        const auto* image = dynamic_cast<SFImage*>(briefing.FindWidget("/enemy_race_img"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetImage(), "");
+    }
+    DestroyWarRoomController();
+    CampaignManager::Destroy();
+    SFMovieManager::Destroy();
 }
 
 // The two movies keep the panels' contracts: every widget the panels make is a clip, every call
