@@ -502,7 +502,7 @@ std::vector<ArmyBuilderSquadEntry> CollectArmyBuilderSquads(const CampaignState&
                 {
                     continue;
                 }
-                ArmyBuilderUpgradeEntry item;
+                ArmyBuilderEntry item;
                 item.group = upgrade;
                 item.position = bag->uiGroupPosition;
                 item.unlocked = unlocked && CheckPrerequisiteListForRecord(

@@ -131,9 +131,10 @@ int32_t GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info, const Camp
 int32_t GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info);
 }  // namespace CampaignUtil
 // ---- War Room: the army builder strip
-// One upgrade of an army-builder squad: its place 1..3 (the upgrade bag's group position), its
-// texts and icon, and whether the campaign has it unlocked.
-struct ArmyBuilderUpgradeEntry
+// One squad or upgrade of the army builder: its place (the squad UI extension's group position
+// 1..8 for a squad, the upgrade bag's 1..3 for an upgrade), its texts and icon (a squad's is
+// "<texture folder>icon_squads/<icon name>") and whether the campaign has it unlocked.
+struct ArmyBuilderEntry
 {
     const PropertyBagGroup* group = nullptr;
     int32_t position = 0;
@@ -143,20 +144,11 @@ struct ArmyBuilderUpgradeEntry
     const LocString* extra = nullptr;
     std::string icon;
 };
-// One squad of the army builder: its place 1..8 (the squad UI extension's group position), its
-// texts and icon ("<texture folder>icon_squads/<icon name>"), whether the campaign's player
-// upgrades meet its requirements (none counts as met), and its upgrades that have a
-// requirement list and a place.
-struct ArmyBuilderSquadEntry
+// A squad is unlocked when the campaign's player upgrades meet its requirements (none count
+// as met); its upgrades are those with a requirement list and a place.
+struct ArmyBuilderSquadEntry : ArmyBuilderEntry
 {
-    const PropertyBagGroup* group = nullptr;
-    int32_t position = 0;
-    bool unlocked = false;
-    const LocString* name = nullptr;
-    const LocString* help = nullptr;
-    const LocString* extra = nullptr;
-    std::string icon;
-    std::vector<ArmyBuilderUpgradeEntry> upgrades;
+    std::vector<ArmyBuilderEntry> upgrades;
 };
 // The squads of the campaign's army (the spawner its headquarters' starting marker gives the
 // campaign's race) that have a place, in the spawner's order. An upgrade is unlocked when its

@@ -34,6 +34,7 @@
 #include "shared/userinterfaceproxies/renderproxy.h"
 #include "support/tempfolder.h"
 #include "support/uipicture.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -77,14 +78,7 @@ protected:
             << error;
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(glyphs, renderer));
-        Net::SetLocalAccountFolder(folder.Path());
-        CampaignManager::Create();
-        CampaignManager* manager = CampaignManager::Instance();
-        manager->SetCurrentCampaignKey("xp2_ordovar");
-        const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Tarn"), 1);
-        ASSERT_GE(slot, 0);
-        manager->ActivateSaveSlot(slot, false, false);
-        ASSERT_NE(manager->GetCurrentState(), nullptr);
+        ASSERT_NE(warroomtest::StartSampleCampaign(folder), nullptr);
         controller = CreateWarRoomController();
     }
     void TearDown() override

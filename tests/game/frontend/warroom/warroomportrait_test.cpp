@@ -29,6 +29,7 @@
 #include "shared/renderanim/renderanim.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -235,14 +236,7 @@ TEST(WarRoomPortraitPath, OnlyPlainNamesBecomePaths)
 TEST_F(WarRoomPortraitTest, TheMissionsEntriesAreQueuedUntilHeard)
 {
     testsupport::TempFolder folder;
-    Net::SetLocalAccountFolder(folder.Path());
-    CampaignManager::Create();
-    CampaignManager* manager = CampaignManager::Instance();
-    manager->SetCurrentCampaignKey("xp2_ordovar");
-    const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Tarn"), 1);
-    ASSERT_GE(slot, 0);
-    manager->ActivateSaveSlot(slot, false, false);
-    CampaignState* state = manager->GetCurrentState();
+    CampaignState* state = warroomtest::StartSampleCampaign(folder);
     ASSERT_NE(state, nullptr);
     WarRoomController* controller = CreateWarRoomController();
     controller->SelectMission(0);

@@ -39,6 +39,7 @@
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -63,19 +64,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(data.IsLoaded());
-        Net::SetLocalAccountFolder(folder.Path());
         ASSERT_TRUE(murmel::AudioDriver::Create()->init(false, 44100, 80, 16, 2, 0, 0));
         ASSERT_TRUE(murmel::startup(murmel::Setup{}));
         murmel::clearPlayedNames();
         SetFrontEndPresentRule([] { return true; });
         SFMovieManager::Create();
-        CampaignManager::Create();
-        CampaignManager* manager = CampaignManager::Instance();
-        manager->SetCurrentCampaignKey("xp2_ordovar");
-        const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Tarn"), 1);
-        ASSERT_GE(slot, 0);
-        manager->ActivateSaveSlot(slot, false, false);
-        state = manager->GetCurrentState();
+        state = warroomtest::StartSampleCampaign(folder);
         ASSERT_NE(state, nullptr);
         controller = CreateWarRoomController();
     }
@@ -538,15 +532,8 @@ TEST(WarRoomMissionData, OnlyPlainRaceNamesBecomePicturePaths)
     own.Write("campaign/xp2_ordovar/missions/ash_fields_vigil.lua", mission);
 
     testsupport::TempFolder folder;
-    Net::SetLocalAccountFolder(folder.Path());
     SFMovieManager::Create();
-    CampaignManager::Create();
-    CampaignManager* manager = CampaignManager::Instance();
-    manager->SetCurrentCampaignKey("xp2_ordovar");
-    const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Tarn"), 1);
-    ASSERT_GE(slot, 0);
-    manager->ActivateSaveSlot(slot, false, false);
-    CampaignState* state = manager->GetCurrentState();
+    CampaignState* state = warroomtest::StartSampleCampaign(folder);
     ASSERT_NE(state, nullptr);
     const CampaignMission* vigil = state->FindMission("ash_fields_vigil");
     ASSERT_NE(vigil, nullptr);

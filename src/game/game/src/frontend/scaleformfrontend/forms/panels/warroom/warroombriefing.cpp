@@ -441,12 +441,7 @@ void WarRoomBriefing::SetupRewards(const PropertyBagGroup* wargear,
         const LocString* description = nullptr;
         const LocString* type = nullptr;
         std::string icon;
-        ArmyBuilderUnlockInfo info;
-        info.name = &name;
-        info.description = &description;
-        info.type = &type;
-        info.iconPath = &icon;
-        info.reward = unlock;
+        const ArmyBuilderUnlockInfo info{&name, &description, &type, &icon, unlock};
         if (CampaignUtil::GetArmyBuilderUnlockedData(info) == kArmyUnlockNothing)
         {
             continue;

@@ -893,7 +893,7 @@ void WarRoomStarmap::RefreshArmyBuilder()
         ArmyUnit& unit = m_army[static_cast<size_t>(squad.position - 1)];
         show(unit.unit, squad.group, squad.name, squad.help, squad.extra, squad.icon,
              squad.unlocked);
-        for (const ArmyBuilderUpgradeEntry& upgrade : squad.upgrades)
+        for (const ArmyBuilderEntry& upgrade : squad.upgrades)
         {
             show(unit.upgrades[static_cast<size_t>(upgrade.position - 1)], upgrade.group,
                  upgrade.name, upgrade.help, upgrade.extra, upgrade.icon, upgrade.unlocked);
