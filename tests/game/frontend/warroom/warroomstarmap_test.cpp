@@ -174,6 +174,11 @@ TEST_F(WarRoomPanelTest, TheLastMissionShowsTheFinalBlip)
     EXPECT_EQ(slot.state, WarRoomStarmap::kSlotFinal);
     EXPECT_TRUE(slot.final->IsVisible());
     EXPECT_FALSE(slot.available->IsVisible());
+    // A mission gone from its location leaves its slot empty at the next refresh.
+    state->FindLocation("ember_ford")->SetMission(nullptr);
+    map.RefreshMissions();
+    EXPECT_EQ(map.GetPlanetRecord(1).slots[3].state, WarRoomStarmap::kSlotEmpty);
+    EXPECT_EQ(map.GetPlanetRecord(0).slots[1].state, WarRoomStarmap::kSlotAvailable);
     // An unknown planet name reveals nothing.
     map.RevealPlanetMissions("nowhere");
     map.OnPlanetRevealed("/no/such/planet");

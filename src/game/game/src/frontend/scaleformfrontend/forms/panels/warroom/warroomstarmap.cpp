@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/base/asciicase.h"
@@ -415,6 +416,18 @@ void WarRoomStarmap::RefreshMissions()
     if (state == nullptr)
     {
         return;
+    }
+    // Every slot starts empty, so that a mission gone since the last refresh leaves no blip.
+    for (Planet& planet : m_planets)
+    {
+        for (Slot& slot : planet.slots)
+        {
+            Slot empty;
+            empty.available = slot.available;
+            empty.completed = slot.completed;
+            empty.final = slot.final;
+            slot = std::move(empty);
+        }
     }
     const CampaignDescription* description = state->GetCampaignRecord();
     const char* lastMission = description != nullptr ? description->GetLastMission() : "";
