@@ -30,6 +30,7 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/gfx.h"
@@ -570,6 +571,93 @@ TEST(WarRoomMissionData, OnlyPlainRaceNamesBecomePicturePaths)
     DestroyWarRoomController();
     CampaignManager::Destroy();
     SFMovieManager::Destroy();
+}
+
+// A completed mission of the campaign's history: its blip on the star map, the replay button,
+// its briefing (status, rewards with the chosen one marked, deploy disabled) and, while its
+// reward is still to be chosen, the deploy button that leads to the reward dialog.
+TEST(WarRoomHistory, ACompletedMissionShowsOnTheMapAndInTheBriefing)
+{
+    testsupport::SampleCampaignData data;
+    ASSERT_TRUE(data.IsLoaded());
+    std::ifstream sample(std::string(AFL2_SAMPLE_DATA) +
+                         "/campaign/xp2_ordovar/default_profile/campaign.lua");
+    std::stringstream text;
+    text << sample.rdbuf();
+    for (const int32_t chosen : {1, -1})
+    {
+        std::string profile = text.str();
+        const size_t at = profile.find("completed_missions = {},");
+        ASSERT_NE(at, std::string::npos);
+        profile.replace(
+            at, std::string("completed_missions = {},").size(),
+            "completed_missions = { { id = \"cinder_hollow_raid\", day_completed_on = 1,"
+            " location_completed_on = \"cinder_hollow\", planet_completed_on = "
+            "\"orveth\", planet_blip_id = 4, total_army_rewards = 2,"
+            " armybuilder_wargear = \"wargear\\\\wargear\\\\slate_pauldron\","
+            " armybuilder_category_reward = \"upgrade\\\\ordovar\\\\keen_edges\","
+            " armybuilder_reward_chosen = " +
+                std::to_string(chosen) + " } },");
+        testsupport::CampaignDataFolder own;
+        ASSERT_TRUE(own.IsMounted());
+        own.Write("campaign/xp2_ordovar/default_profile/campaign.lua", profile);
+        testsupport::TempFolder folder;
+        SFMovieManager::Create();
+        CampaignState* state = warroomtest::StartSampleCampaign(folder);
+        ASSERT_NE(state, nullptr);
+        ASSERT_EQ(state->GetCompletedMissionCount(), 1);
+        WarRoomController* controller = CreateWarRoomController();
+        {
+            RecordedView mapView("starmap.uid");
+            WarRoomStarmap map(mapView.view.Get());
+            map.SetVisible(false);
+            map.SetVisible(true);
+            const WarRoomStarmap::Slot& slot = map.GetPlanetRecord(0).slots[4];
+            EXPECT_EQ(slot.state, WarRoomStarmap::kSlotCompleted);
+            EXPECT_EQ(slot.record, 0);
+            EXPECT_EQ(slot.rewardCount, 2);
+            EXPECT_TRUE(slot.completed->IsVisible());
+            EXPECT_TRUE(map.GetReplayButton()->IsVisible());
+            map.OnBlipRelease(slot.completed, "");
+            EXPECT_TRUE(controller->IsCompletedSelected());
+            EXPECT_EQ(controller->GetSelectedCompletedIndex(), 0);
+
+            RecordedView briefingView("briefing.uid");
+            WarRoomBriefing briefing(briefingView.view.Get());
+            briefing.Fill();
+            const auto* status = dynamic_cast<SFText*>(briefing.FindWidget("/mission_status_txt"));
+            ASSERT_NE(status, nullptr);
+            EXPECT_EQ(status->GetText().GetText(),
+                      Localizer::GetString(WarRoomBriefing::kCompletedStatusText).GetText());
+            EXPECT_FALSE(briefing.FindWidget("/deploy_btn")->IsEnabled());
+            for (int32_t index = 0; index < WarRoomBriefing::kRewardCount; ++index)
+            {
+                const std::string box = "/reward_0" + std::to_string(index);
+                EXPECT_EQ(briefing.FindWidget((box + "/reward_selected").c_str())->IsVisible(),
+                          index == chosen)
+                    << chosen << " " << index;
+                EXPECT_EQ(briefing.FindWidget((box + "/mute").c_str())->IsVisible(),
+                          chosen >= 0 && index != chosen)
+                    << chosen << " " << index;
+            }
+            briefing.UpdateDeployButtonText();
+            const GFxJournalEntry* texts = briefingView.Recording().Journal().Last(
+                GFxJournalKind::Invoke, "Receive_UpdateDeployButtonText");
+            ASSERT_NE(texts, nullptr);
+            EXPECT_EQ(texts->args[0].GetStringW(),
+                      Localizer::GetString(chosen < 0 ? WarRoomBriefing::kRewardPendingFirst
+                                                      : WarRoomBriefing::kDeployFirst)
+                          .GetText());
+            if (chosen < 0)
+            {
+                briefing.OnDeployRelease(nullptr, "");
+                EXPECT_EQ(controller->GetMode(), WarRoomController::kModeRewardDialog);
+            }
+        }
+        DestroyWarRoomController();
+        CampaignManager::Destroy();
+        SFMovieManager::Destroy();
+    }
 }
 
 // The two movies keep the panels' contracts: every widget the panels make is a clip, every call
