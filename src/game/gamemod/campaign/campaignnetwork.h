@@ -28,6 +28,11 @@ public:
     void SendLaunchMission(int32_t index);
     int32_t GetAnnouncedLaunchMission() const;
 
+    // ---- War Room: planet reveals
+    // The planet of the campaign state's index became visible (flag 1) or not (0). Without a
+    // partner the change is applied to the running campaign's state at once.
+    void SendPlanetFlag(int32_t planetIndex, int32_t flag);
+
 private:
     mutable std::mutex m_lock;  // guards m_id
     uint64_t m_id = kNoID;

@@ -336,6 +336,19 @@ const std::vector<const PropertyBagGroup*>* ArmySquads(const ArmyBuilderArmy& ar
     return nullptr;
 }
 
+// The campaign's army: its description's headquarters, its race and its first squad.
+ArmyBuilderArmy ArmyOfCampaign(const CampaignState& state)
+{
+    ArmyBuilderArmy army;
+    const CampaignDescription* description = state.GetCampaignRecord();
+    army.headquarters =
+        description != nullptr ? FindCampaignBlueprint(description->GetArmyHQ()) : nullptr;
+    army.race = state.GetRaceBlueprint();
+    const CampaignSquad* first = state.GetSquadCount() > 0 ? state.GetSquad(0) : nullptr;
+    army.firstSquad = first != nullptr ? first->GetEffectiveBlueprint() : nullptr;
+    return army;
+}
+
 // The upgrade's requirements without its upgrade requirements of a scope other than the
 // player's.
 PrerequisiteList PlayerScopeRequirements(const PrerequisiteList& list)
@@ -428,14 +441,7 @@ int32_t CampaignUtil::GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& in
 int32_t CampaignUtil::GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info,
                                                  const CampaignState& state)
 {
-    ArmyBuilderArmy army;
-    const CampaignDescription* description = state.GetCampaignRecord();
-    army.headquarters =
-        description != nullptr ? FindCampaignBlueprint(description->GetArmyHQ()) : nullptr;
-    army.race = state.GetRaceBlueprint();
-    const CampaignSquad* first = state.GetSquadCount() > 0 ? state.GetSquad(0) : nullptr;
-    army.firstSquad = first != nullptr ? first->GetEffectiveBlueprint() : nullptr;
-    return GetArmyBuilderUnlockedData(info, army);
+    return GetArmyBuilderUnlockedData(info, ArmyOfCampaign(state));
 }
 
 int32_t CampaignUtil::GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info)
@@ -443,6 +449,106 @@ int32_t CampaignUtil::GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& in
     const CampaignManager* manager = CampaignManager::Instance();
     const CampaignState* state = manager != nullptr ? manager->GetCurrentState() : nullptr;
     return state != nullptr ? GetArmyBuilderUnlockedData(info, *state) : kArmyUnlockNothing;
+}
+
+std::vector<ArmyBuilderSquadEntry> CollectArmyBuilderSquads(const CampaignState& state,
+                                                            bool& allUnlocked)
+{
+    allUnlocked = true;
+    std::vector<ArmyBuilderSquadEntry> out;
+    const std::vector<const PropertyBagGroup*>* squads = ArmySquads(ArmyOfCampaign(state));
+    if (squads == nullptr)
+    {
+        return out;
+    }
+    const AttributePoints noPoints;
+    PrerequisiteRecord record;
+    record.attributePoints = &noPoints;
+    for (int32_t index = 0; index < state.GetPlayerUpgradeCount(); ++index)
+    {
+        if (const PropertyBagGroup* upgrade = state.GetPlayerUpgrade(index))
+        {
+            record.completedUpgrades.push_back(upgrade);
+        }
+    }
+    for (const PropertyBagGroup* squad : *squads)
+    {
+        const SquadUIExtInfo* ui = squad != nullptr ? GetSquadUIExtInfoOrNull(squad) : nullptr;
+        const SquadPrerequisiteExtInfo* requirements =
+            squad != nullptr ? QuerySquadRequirementExtInfo(*squad) : nullptr;
+        const bool unlocked = requirements == nullptr ||
+                              CheckPrerequisiteListForRecord(requirements->requirements, record, 0,
+                                                             Prerequisite::kReasonUsage);
+        allUnlocked = allUnlocked && unlocked;
+        if (ui == nullptr || ui->uiGroupPosition < 1 || ui->uiGroupPosition > 8)
+        {
+            continue;
+        }
+        ArmyBuilderSquadEntry entry;
+        entry.group = squad;
+        entry.position = ui->uiGroupPosition;
+        entry.unlocked = unlocked;
+        entry.name = &ui->squadName;
+        entry.help = &ui->ui.helpText;
+        entry.extra = &ui->squadType;
+        entry.icon = ui->textureFolder + "icon_squads/" + ui->iconName;
+        if (const SquadUpgradeExtInfo* upgrades = QuerySquadUpgradeExtInfo(*squad))
+        {
+            for (const PropertyBagGroup* upgrade : upgrades->upgrades)
+            {
+                const UpgradeBag* bag = GetUpgradeBagOrNull(upgrade);
+                if (bag == nullptr || bag->requirements.empty() || bag->uiGroupPosition < 1 ||
+                    bag->uiGroupPosition > 3)
+                {
+                    continue;
+                }
+                ArmyBuilderEntry item;
+                item.group = upgrade;
+                item.position = bag->uiGroupPosition;
+                item.unlocked = unlocked && CheckPrerequisiteListForRecord(
+                                                PlayerScopeRequirements(bag->requirements), record,
+                                                0, Prerequisite::kReasonUsage);
+                item.name = &bag->ui.screenName;
+                item.help = &bag->ui.briefText;
+                item.extra = &bag->ui.helpText;
+                item.icon = bag->iconFilePath;
+                entry.upgrades.push_back(std::move(item));
+            }
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+const PropertyBagGroup* FindArmyBuilderRequiredUpgrade(const PropertyBagGroup* group)
+{
+    if (group == nullptr)
+    {
+        return nullptr;
+    }
+    const PrerequisiteList* list = nullptr;
+    if (const UpgradeBag* bag = GetUpgradeBagOrNull(group))
+    {
+        list = &bag->requirements;
+    }
+    else if (const SquadPrerequisiteExtInfo* requirements = QuerySquadRequirementExtInfo(*group))
+    {
+        list = &requirements->requirements;
+    }
+    if (list == nullptr)
+    {
+        return nullptr;
+    }
+    for (const std::shared_ptr<const Prerequisite>& prerequisite : *list)
+    {
+        const auto* upgrade = dynamic_cast<const UpgradePrerequisite*>(prerequisite.get());
+        if (upgrade != nullptr && upgrade->scope == PrerequisiteOwnerQueries::kScopePlayer &&
+            upgrade->upgrade != nullptr)
+        {
+            return upgrade->upgrade;
+        }
+    }
+    return nullptr;
 }
 
 void CollectSquadUnlockedUpgrades(std::vector<const PropertyBagGroup*>& out,

@@ -130,6 +130,36 @@ int32_t GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info, const Army
 int32_t GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info, const CampaignState& state);
 int32_t GetArmyBuilderUnlockedData(const ArmyBuilderUnlockInfo& info);
 }  // namespace CampaignUtil
+// ---- War Room: the army builder strip
+// One squad or upgrade of the army builder: its place (the squad UI extension's group position
+// 1..8 for a squad, the upgrade bag's 1..3 for an upgrade), its texts and icon (a squad's is
+// "<texture folder>icon_squads/<icon name>") and whether the campaign has it unlocked.
+struct ArmyBuilderEntry
+{
+    const PropertyBagGroup* group = nullptr;
+    int32_t position = 0;
+    bool unlocked = false;
+    const LocString* name = nullptr;
+    const LocString* help = nullptr;
+    const LocString* extra = nullptr;
+    std::string icon;
+};
+// A squad is unlocked when the campaign's player upgrades meet its requirements (none count
+// as met); its upgrades are those with a requirement list and a place.
+struct ArmyBuilderSquadEntry : ArmyBuilderEntry
+{
+    std::vector<ArmyBuilderEntry> upgrades;
+};
+// The squads of the campaign's army (the spawner its headquarters' starting marker gives the
+// campaign's race) that have a place, in the spawner's order. An upgrade is unlocked when its
+// squad is and its requirements of the player's scope pass. `allUnlocked` tells whether every
+// listed squad is unlocked (also those without a place).
+std::vector<ArmyBuilderSquadEntry> CollectArmyBuilderSquads(const CampaignState& state,
+                                                            bool& allUnlocked);
+// The upgrade named by the first upgrade requirement of the player's scope in the squad's
+// requirement list or, for an upgrade group, in its upgrade bag's; null when there is none.
+const PropertyBagGroup* FindArmyBuilderRequiredUpgrade(const PropertyBagGroup* group);
+
 // Appends the player upgrades (owner type player) of the squad's effective blueprint, its
 // squad upgrades and then its leveling upgrades, whose requirements of every reason the squad
 // meets with its level upgrades counted as done.

@@ -38,8 +38,8 @@ campaign = {
 	expired_goals = {},
 	expired_missions = {},
 
-	-- The first day's state of the star map: Orveth is open with its two missions; Dolmara is
-	-- still hidden.
+	-- The first day's state of the star map: Orveth is open with its two missions; Dolmara
+	-- shows on the map with all its locations locked.
 	planets = {
 		{
 			id = "orveth",
@@ -86,7 +86,7 @@ campaign = {
 		{
 			id = "dolmara",
 			visible = false,
-			star_visible = false,
+			star_visible = true,
 			vyrmid_rating = 30,
 			visit_count = 0,
 			locations = {

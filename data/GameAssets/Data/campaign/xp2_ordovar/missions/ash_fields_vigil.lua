@@ -12,7 +12,7 @@ ash_fields_vigil = {
 	mission_details_text = 7200036,
 	mission_briefing = {
 		{
-			video_file_path = "movies/campaign/xp2/vigil_briefing",
+			video_file_path = "vell",
 			audio_file_paths = { "speech/campaign/xp2/vigil_briefing_01", "speech/campaign/xp2/vigil_briefing_02" },
 		},
 	},
