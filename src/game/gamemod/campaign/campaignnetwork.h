@@ -22,6 +22,11 @@ public:
     void SendSaveNotice();
     void SendLeaveNotice();
 
+    // ---- War Room: planet change
+    // The War Room changes the current planet: the partner follows; without one nothing is
+    // sent (the War Room changes its own state).
+    void SendPlanetChange(int32_t planetIndex);
+
 private:
     mutable std::mutex m_lock;  // guards m_id
     uint64_t m_id = kNoID;
