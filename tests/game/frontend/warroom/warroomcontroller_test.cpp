@@ -29,15 +29,19 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomwaitingforpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/talkingheadplayer.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uicontract.h"
 #include "kits/gfx/gfxjournal.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -78,6 +82,7 @@ protected:
     void SetUp() override
     {
         formtest::FrontEndAudioTest::SetUp();
+        InputHandlerStack::Create();
         SFMovieManager::Create();
         movies = SFMovieManager::Instance();
         starmap = Add<WarRoomStarmap>();
@@ -101,6 +106,7 @@ protected:
         DestroyWarRoomController();
         CampaignManager::Destroy();
         SFMovieManager::Destroy();
+        InputHandlerStack::Destroy();
         formtest::FrontEndAudioTest::TearDown();
     }
 
@@ -448,6 +454,48 @@ TEST_F(WarRoomControllerTest, TheTalkingHeadChangesSizeOnlyOnAChange)
               std::vector<std::string>{"large"});
 }
 
+// A campaign speech plays in the talking head: the frame shows, large at once; Escape stops
+// it (the input handler consumes only that key, only while a speech plays) and the War Room
+// is idle again at the next frame.
+TEST_F(WarRoomControllerTest, ASpeechShowsTheTalkingHeadAndEscapeStopsIt)
+{
+    InputHandlerStack* input = InputHandlerStack::Instance();
+    ASSERT_TRUE(input->HasHandler(WarRoomController::kInputHandlerName));
+    Plat::InputEvent escape;
+    escape.type = Plat::InputEvent_KeyPress;
+    escape.device = Plat::InputDevice_Keyboard;
+    escape.key = Plat::Key_Escape;
+    EXPECT_FALSE(input->DispatchEvent(escape)) << "nothing plays";
+
+    controller->SelectSquad(0);  // the frame is small while the squad window shows
+    head->SetVisible(false);
+    controller->PostSpeech("narrator", 1234);
+    controller->Update(0.1f);  // the frame slides in first
+    EXPECT_FALSE(controller->GetVideoPlayer()->IsPlaying());
+    HeadRecording().RaiseFSCommand("OnSlideInComplete", "");
+    controller->Update(0.1f);
+    ASSERT_TRUE(controller->GetVideoPlayer()->IsPlaying());
+    EXPECT_EQ(controller->GetVideoState(), WarRoomController::kVideoPlaying);
+    EXPECT_TRUE(head->IsVisible());
+    EXPECT_TRUE(head->IsLarge());
+    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+              (std::vector<std::string>{"shrinking", "large"}));
+    EXPECT_FALSE(controller->IsIdle());
+
+    Plat::InputEvent other = escape;
+    other.key = Plat::Key_Space;
+    EXPECT_FALSE(input->DispatchEvent(other));
+    EXPECT_TRUE(input->DispatchEvent(escape));
+    EXPECT_FALSE(controller->GetVideoPlayer()->IsPlaying());
+    controller->Update(0.1f);
+    EXPECT_EQ(controller->GetVideoState(), WarRoomController::kVideoIdle);
+    EXPECT_TRUE(controller->IsIdle());
+
+    DestroyWarRoomController();
+    controller = nullptr;
+    EXPECT_FALSE(input->HasHandler(WarRoomController::kInputHandlerName));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The War Room actions
 
@@ -609,5 +657,26 @@ TEST(WarRoomMoviesTest, EveryMovieIsMadeHiddenInItsLayer)
         EXPECT_FALSE(movie->IsVisible()) << c.slot;
     }
     SFMovieManager::Destroy();
+}
+
+// The talking head's description holds the clips the panel and its speech player drive and
+// raises the player's slide-in event.
+TEST(WarRoomTalkingHeadMovie, ItsDescriptionKeepsThePanelsContract)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/talking_head.uid", movie, error))
+        << error;
+    UIContract contract;
+    contract.widgetPaths = {WarRoomTalkingHead::kContainerClip,
+                            WarRoomTalkingHead::kIntelEventClip,
+                            WarRoomTalkingHead::kPortraitClip,
+                            WarRoomTalkingHead::kSubtitleClip,
+                            WarRoomTalkingHead::kActorNameClip,
+                            WarRoomTalkingHead::kInterceptedVoxClip,
+                            "/container_mc/intel_event/subtitle_background_mc"};
+    contract.events = {"OnSlideInComplete"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 }  // namespace

@@ -386,6 +386,9 @@ void ScaleformFrontEnd::UnloadFrontEnd()
     {
         MessageBoxManager::SetFrontEnd(nullptr);
     }
+    // The War Room goes before its movies (a campaign mission starts; the way back makes it
+    // anew).
+    DestroyWarRoomController();
     if (SFMovieManager* movies = SFMovieManager::Instance(); movies != nullptr && m_screensCreated)
     {
         movies->SetShuttingDown(true);
