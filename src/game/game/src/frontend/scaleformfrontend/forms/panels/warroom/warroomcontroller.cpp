@@ -11,6 +11,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/lua/setupscript.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomactions.h"
@@ -253,6 +254,42 @@ void WarRoomController::CopyHostId()
     }
 }
 
+void WarRoomController::SetLocalPlayerFlag(bool clientsOnly, bool value)
+{
+    Net::MatchInterface* match = Match();
+    if (match == nullptr || !match->IsConnected() || (clientsOnly && match->IsHost()))
+    {
+        return;
+    }
+    Net::MatchPlayerInfo local;
+    if (match->GetPlayer(FEHelper::GetLocalUserID(), local))
+    {
+        match->SetPlayerReady(local.userID, value);
+    }
+}
+
+bool WarRoomController::AllPlayersInStep()
+{
+    const Net::MatchInterface* match = Match();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->IsHost() || !match->GetMatchInfo(info))
+    {
+        return false;
+    }
+    std::vector<Net::MatchPlayerInfo> players;
+    match->GetPlayers(players);
+    for (const Net::MatchPlayerInfo& player : players)
+    {
+        Net::StationInfo station;
+        if (!match->GetStation(player.stationID, station) ||
+            station.ackedChangeNumber != static_cast<int64_t>(info.changeNumber))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- Per frame and visibility
 
 void WarRoomController::Update(float seconds)
@@ -306,6 +343,7 @@ void WarRoomController::UpdateVideoState()
             head->SetVisible(true);
             head->Enlarge(false);
         }
+        SetLocalPlayerFlag(false, false);
         return;
     }
     switch (m_videoState)
@@ -317,6 +355,7 @@ void WarRoomController::UpdateVideoState()
             if (IsCoopCampaign())
             {
                 m_videoState = kVideoWaiting;
+                SetLocalPlayerFlag(false, true);
                 ShowWaitingForPlayers(true);
             }
             else
@@ -326,9 +365,18 @@ void WarRoomController::UpdateVideoState()
                 SaveCampaign(true, false);
             }
             break;
+        case kVideoWaiting:
+            if (AllPlayersInStep())
+            {
+                m_videoState = kVideoIdle;
+                SetWaitingText(true, std::nullopt);
+                if (SelectCurrentMission())
+                {
+                    EndModalStep();
+                }
+            }
+            break;
         default:
-            // kVideoWaiting: the co-operative step waits for the other players' states, which
-            // the match layer does not report yet.
             break;
     }
 }
@@ -395,7 +443,15 @@ void WarRoomController::SetActive(bool active)
     {
         inventory->ClearRows();
     }
-    m_videoState = IsCoopCampaign() ? kVideoWaiting : kVideoUnknown;
+    if (IsCoopCampaign())
+    {
+        m_videoState = kVideoWaiting;
+        SetLocalPlayerFlag(false, false);
+    }
+    else
+    {
+        m_videoState = kVideoUnknown;
+    }
     if (InMatch())
     {
         CopyHostId();
@@ -840,6 +896,18 @@ void WarRoomController::ShowWaitingForPlayers(bool on)
 bool WarRoomController::LaunchSelectedMission()
 {
     GameApp* app = GameApp::Instance();
+    // A saved game of a mission under way goes on as it is, without a mission's map path.
+    if (app != nullptr &&
+        app->GetGameInfo().GetScenarioInfo().GetFileType() == ScenarioInfo::kFileTypeSavedGame)
+    {
+        GameInfo& gameInfo = app->GetGameInfo();
+        ScenarioInfo scenario = gameInfo.GetScenarioInfo();
+        scenario.SetPathOverride(u"");
+        gameInfo.SetScenario(scenario);
+        ApplyGameInfoToModSetup(gameInfo);
+        app->RequestGameStart();
+        return true;
+    }
     CampaignState* campaign = RunningCampaign();
     if (campaign == nullptr || !campaign->IsSquadSelectionComplete())
     {
@@ -871,6 +939,10 @@ bool WarRoomController::LaunchSelectedMission()
     }
     campaign->ClearNewFlags();
     SaveCampaign(false, true);
+    if (CampaignManager* manager = CampaignManager::Instance())
+    {
+        manager->RecordLaunch();
+    }
     if (app == nullptr)
     {
         return false;
@@ -1156,6 +1228,10 @@ void WarRoomController::OnMatchEvent(const Net::MatchEvent& event)
         }
         case Net::kMatchEventMatchInfoAck:
             CopyHostId();
+            if (IsMatchHost() && MatchSetupHelpers::AreAllPlayersReady(1))
+            {
+                OnHostReady();
+            }
             return;
         default:
             return;

@@ -194,6 +194,10 @@ private:
     // Whether the input handler consumes the event: Escape while a video plays stops it.
     bool OnInput(const Plat::InputEvent& event);
     void CopyHostId();
+    // The local player's ready flag in the match; with `clientsOnly` the host's stays.
+    static void SetLocalPlayerFlag(bool clientsOnly, bool value);
+    // Host only: every station has acknowledged the match's current description.
+    static bool AllPlayersInStep();
     // The launch button's handler: the buttons panel launches.
     static void RunLaunchButton();
     void AskLaunchConfirmation();
