@@ -42,6 +42,8 @@
 #include "kits/gfx/gfxjournal.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -578,6 +580,50 @@ TEST_F(WarRoomRewardActionTest, AChosenRewardOpensNoDialog)
         EXPECT_EQ(controller->GetModalCount(), 0) << c.history;
         CampaignManager::Destroy();
     }
+}
+
+// The campaign record's mission is selected once it is on the star map and not completed:
+// its running index among the active missions of all planets.
+TEST_F(WarRoomControllerTest, TheCurrentMissionIsTheRecordsMissionOnceItIsActive)
+{
+    EXPECT_FALSE(controller->SelectCurrentMission()) << "no campaign";
+    testsupport::SampleCampaignData data;
+    ASSERT_TRUE(data.IsLoaded());
+    testsupport::TempFolder account;
+    Net::SetLocalAccountFolder(account.Path());
+    CampaignManager::Create();
+    CampaignManager* manager = CampaignManager::Instance();
+    manager->SetCurrentCampaignKey("xp2_ordovar");
+    const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Old Guard"), 1);
+    ASSERT_GE(slot, 0);
+    manager->ActivateSaveSlot(slot, false, true);
+    CampaignState* state = manager->GetCurrentState();
+    ASSERT_NE(state, nullptr);
+    const std::string name = state->GetRecordedMissionName();
+    ASSERT_EQ(name, "ember_ford_hold");
+    EXPECT_FALSE(state->IsRecordedMissionCompleted());
+
+    if (state->FindMission(name.c_str()) == nullptr)
+    {
+        EXPECT_FALSE(controller->SelectCurrentMission()) << "not on the star map yet";
+        char location[256] = {};
+        state->GetMissionLocation(name.c_str(), location, sizeof(location));
+        ASSERT_NE(location[0], '\0');
+        state->ForcePopulateMission(name.c_str(), location, false);
+    }
+    int32_t expected = -1;
+    for (int32_t i = 0; i < state->GetActiveMissionCount(); ++i)
+    {
+        if (state->GetActiveMission(i) == state->FindMission(name.c_str()))
+        {
+            expected = i;
+        }
+    }
+    ASSERT_GE(expected, 0);
+    EXPECT_TRUE(controller->SelectCurrentMission());
+    EXPECT_EQ(controller->GetSelectedMissionIndex(), expected);
+    CampaignManager::Destroy();
+    Net::SetLocalAccountFolder({});
 }
 
 // ---------------------------------------------------------------------------------------------

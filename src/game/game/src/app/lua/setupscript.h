@@ -277,10 +277,13 @@ void FillLocalMatchSlots(GameInfo& gameInfo, size_t count);
 bool BuildCampaignGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario);
 
 // The match description of a campaign mission on its scenario: BuildCampaignGameInfo, the
-// default difficulty, the mission's key and, for a mission that names a map of its own, that
-// map. False, `gameInfo` unchanged, when the description cannot be built.
+// default difficulty and the mission's settings (below). False, `gameInfo` unchanged, when the
+// description cannot be built.
 bool DescribeCampaignMission(GameInfo& gameInfo, const ScenarioInfo& scenario,
                              const CampaignMission& mission);
+// The mission's settings in a description made for it: its key and, for a mission that names
+// a map of its own, that map.
+void ApplyCampaignMissionSettings(GameInfo& gameInfo, const CampaignMission& mission);
 
 // The port a hosted local-network match listens on: the local setting "netport" (1 to 65535),
 // else the default 40420.

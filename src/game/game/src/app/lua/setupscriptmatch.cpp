@@ -375,17 +375,22 @@ bool DescribeCampaignMission(GameInfo& gameInfo, const ScenarioInfo& scenario,
         return false;
     }
     next.SetGameDifficulty(1);
-    next.SetMissionKey(mission.GetId());
-    // A mission that names its own map plays there (its own name's map needs no change).
-    if (*mission.GetMapOverridePath() != '\0' &&
-        !fs::FilePath::ArePathsEqual(mission.GetMapOverridePath(), scenario.GetPath()))
-    {
-        ScenarioInfo map = next.GetScenarioInfo();
-        map.SetPath(mission.GetMapOverridePath());
-        next.SetScenario(map);
-    }
+    ApplyCampaignMissionSettings(next, mission);
     gameInfo = next;
     return true;
+}
+
+void ApplyCampaignMissionSettings(GameInfo& gameInfo, const CampaignMission& mission)
+{
+    gameInfo.SetMissionKey(mission.GetId());
+    // A mission that names its own map plays there (its own name's map needs no change).
+    ScenarioInfo map = gameInfo.GetScenarioInfo();
+    if (*mission.GetMapOverridePath() != '\0' &&
+        !fs::FilePath::ArePathsEqual(mission.GetMapOverridePath(), map.GetPath()))
+    {
+        map.SetPath(mission.GetMapOverridePath());
+        gameInfo.SetScenario(map);
+    }
 }
 
 void SetupScript::SetGameSinglePlayer(const char* mission)

@@ -958,12 +958,32 @@ bool WarRoomController::LaunchSelectedMission()
     return true;
 }
 
-bool WarRoomController::LaunchCoopMission(uint32_t /*seed*/,
-                                          const std::array<uint8_t, 16>& /*guid*/,
-                                          const char* /*level*/, uint32_t /*gameType*/)
+bool WarRoomController::LaunchCoopMission(uint32_t seed, const std::array<uint8_t, 16>& guid,
+                                          const char* /*level*/, uint32_t gameType)
 {
-    // The co-operative launch needs the arbiter's answer through the match, which S107 brings.
-    return false;
+    // The level is the selected mission's; the arbiter's record carries none.
+    if (!PopulateGameInfo(seed, guid, {}, kCoopSyncLevel, static_cast<int32_t>(gameType)))
+    {
+        return false;
+    }
+    CampaignState* campaign = RunningCampaign();
+    const CampaignMission* mission =
+        campaign != nullptr ? campaign->GetActiveMission(m_selectedMission) : nullptr;
+    GameApp* app = GameApp::Instance();
+    ScaleformFrontEnd* frontEnd = GetFrontEnd();
+    if (mission == nullptr || app == nullptr || frontEnd == nullptr)
+    {
+        return false;
+    }
+    campaign->SetCurrentMission(m_selectedMission);
+    campaign->ClearNewFlags();
+    ApplyCampaignMissionSettings(app->GetGameInfo(), *mission);
+    const bool started = frontEnd->StartGame(nullptr);
+    if (Net::MatchInterface* match = Match(); match != nullptr && match->GetPlayerCount() == 1)
+    {
+        match->DisconnectAsync();
+    }
+    return started;
 }
 
 // ---- Button handlers

@@ -65,6 +65,8 @@ public:
     static constexpr int32_t kStarMapLayer = 1;
     static constexpr int32_t kPanelLayer = 2;
     static constexpr int32_t kFormLayer = 3;
+    // The sync-check level of a co-operative campaign match.
+    static constexpr int32_t kCoopSyncLevel = 2;
     // Texts.
     static constexpr uint32_t kWaitingForVideoText = 9099172;
     static constexpr uint32_t kWaitingForPlayerText = 9150127;  // "%s"-style: the player's name
@@ -138,7 +140,8 @@ public:
     // Single player: the selected mission's match description filled and the game started;
     // false (traced "Couldn't find scenario %s") when it cannot start.
     bool LaunchSelectedMission();
-    // Co-operative: the arbiter's result turned into the match description and started.
+    // Co-operative: the arbiter's result turned into the match description, the selected
+    // mission's settings added and the game started; the level is the selected mission's.
     bool LaunchCoopMission(uint32_t seed, const std::array<uint8_t, 16>& guid, const char* level,
                            uint32_t gameType);
 
