@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
 #include "game/frontend/frontendaudiotest.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomactions.h"
@@ -43,6 +46,9 @@
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/renderanim/moviemanager.h"
+#include "shared/renderanim/renderanim.h"
+#include "support/renderdevice.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -520,6 +526,85 @@ TEST_F(WarRoomControllerTest, AMissingVideoReturnsToThePlainView)
         {
             EXPECT_TRUE(movies->IsLayerVisible(layer)) << name << " " << layer;
         }
+    }
+}
+
+// A War Room video on the full-screen display: the sample start-up clip, played through the
+// null device.
+class WarRoomVideoTest : public WarRoomControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(testsupport::StartTestDevice(false, 320, 180, reason)) << reason;
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSource, AFL2_SAMPLE_DATA, 0));
+        ASSERT_TRUE(fs::FilePath::AddAlias("MOVIES", kSource, AFL2_SAMPLE_DATA "/movies", 0));
+        ASSERT_TRUE(ra::Startup("Data:"));
+        ASSERT_TRUE(MovieManager::Create());
+        WarRoomControllerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WarRoomControllerTest::TearDown();
+        MovieManager::Destroy();
+        ra::Shutdown();
+        fs::FilePath::RemoveAlias("MOVIES", kSource);
+        fs::FilePath::RemoveAlias("DATA", kSource);
+        testsupport::StopTestDevice();
+        Plat::Window::Shutdown();
+        Plat::Input::Shutdown();
+    }
+
+    static constexpr const char* kSource = "war room video test";
+};
+
+// The video plays over the hidden War Room (mode 7, layers 1 to 3 hidden, the video marked as
+// playing); Escape skips it outside a networked campaign and the War Room returns to its
+// plain view. In a networked campaign the video cannot be skipped.
+TEST_F(WarRoomVideoTest, AVideoPlaysFullScreenAndEscapeSkipsItUnlessNetworked)
+{
+    for (bool networked : {false, true})
+    {
+        if (networked)
+        {
+            MakeCampaign();
+            CampaignManager::Instance()->GetNetwork()->SetID(9);
+        }
+        controller->SetMode(WarRoomController::kModeSquadWindow);
+        QueueWarRoomVideo("startup");
+        controller->SetMode(WarRoomController::kModeStarMap);
+        movies->ProcessRequestQueue();
+        EXPECT_EQ(controller->GetMode(), WarRoomController::kModeVideo) << networked;
+        EXPECT_TRUE(controller->IsVideoPaused());
+        EXPECT_TRUE(display->IsVisible());
+        EXPECT_TRUE(display->IsPlaying());
+        for (int32_t layer : {1, 2, 3})
+        {
+            EXPECT_FALSE(movies->IsLayerVisible(layer)) << layer;
+        }
+        EXPECT_FALSE(head->IsVisible());
+
+        Plat::InputEvent escape;
+        escape.type = Plat::InputEvent_KeyPress;
+        escape.device = Plat::InputDevice_Keyboard;
+        escape.key = Plat::Key_Escape;
+        EXPECT_EQ(display->OnInputEvent(escape, false, true), !networked);
+        if (networked)
+        {
+            EXPECT_EQ(controller->GetMode(), WarRoomController::kModeVideo);
+            display->Stop();
+            controller->OnVideoFinished();
+        }
+        movies->ProcessRequestQueue();
+        EXPECT_EQ(controller->GetMode(), WarRoomController::kModeStarMap) << networked;
+        EXPECT_FALSE(controller->IsVideoPaused());
+        for (int32_t layer : {1, 2, 3})
+        {
+            EXPECT_TRUE(movies->IsLayerVisible(layer)) << layer;
+        }
+        EXPECT_TRUE(head->IsVisible());
+        CampaignManager::Destroy();
     }
 }
 
