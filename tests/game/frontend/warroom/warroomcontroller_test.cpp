@@ -104,6 +104,7 @@ protected:
         head = Add<WarRoomTalkingHead>();
         headView = views.back();
         dimmer = Add<WarRoomUIDimmer>();
+        waiting = Add<WarRoomWaitingForPanel>();
         display = AddIn<FullScreenDisplayPanel>(0);
         movies->ProcessRequestQueue();
         controller = CreateWarRoomController();
@@ -163,6 +164,7 @@ protected:
     WarRoomTalkingHead* head = nullptr;
     GFxPtr<GFxMovieView> headView;
     WarRoomUIDimmer* dimmer = nullptr;
+    WarRoomWaitingForPanel* waiting = nullptr;
     FullScreenDisplayPanel* display = nullptr;
     WarRoomController* controller = nullptr;
 };
@@ -347,6 +349,73 @@ TEST_F(WarRoomControllerTest, TheRewardDialogLeavesTheModalCountAsItWas)
     controller->SetMode(WarRoomController::kModeStarMap);
     EXPECT_EQ(controller->GetModalCount(), -1);
     EXPECT_FALSE(controller->IsIdle());
+}
+
+// The waiting panel shows exactly while input is off and a text is given; input follows the
+// flag.
+TEST_F(WarRoomControllerTest, TheWaitingPanelShowsOnlyWithATextWhileInputIsOff)
+{
+    struct Case
+    {
+        bool inputEnabled;
+        bool withText;
+        bool shown;
+    };
+    const Case cases[] = {
+        {false, true, true},
+        {false, false, false},
+        {true, true, false},
+        {true, false, false},
+    };
+    controller->SetMode(WarRoomController::kModeStarMap);
+    for (const Case& c : cases)
+    {
+        controller->SetWaitingText(
+            c.inputEnabled,
+            c.withText ? std::optional<std::u16string>(u"Waiting for Ada...") : std::nullopt);
+        EXPECT_EQ(waiting->IsVisible(), c.shown) << c.inputEnabled << c.withText;
+        EXPECT_EQ(controller->IsInputEnabled(), c.inputEnabled);
+    }
+}
+
+// A change of the co-operative status resets the War Room to its plain view and opens the
+// reward dialog again when it showed, keeping the modal count.
+TEST_F(WarRoomControllerTest, ACoopStatusChangeReopensTheRewardDialog)
+{
+    controller->SetMode(WarRoomController::kModeRewardDialog);
+    controller->OnCoopStatusChanged();
+    EXPECT_TRUE(controller->IsActive());
+    EXPECT_EQ(controller->GetMode(), WarRoomController::kModeRewardDialog);
+    EXPECT_EQ(controller->GetModalCount(), -1);
+    controller->SetMode(WarRoomController::kModeDeployment);
+    controller->OnCoopStatusChanged();
+    EXPECT_EQ(controller->GetMode(), WarRoomController::kModeStarMap);
+    EXPECT_EQ(controller->GetModalCount(), 0);
+}
+
+// The campaign scripts reach the open War Room: visibility bits become campaign flags, bridge
+// videos are queued (not for an ended campaign); without a War Room the calls are dropped.
+TEST_F(WarRoomControllerTest, TheCampaignScriptsReachTheOpenWarRoom)
+{
+    CampaignState* state = MakeCampaign();
+    ASSERT_EQ(CampaignWarRoom::GetOpen(), controller);
+    CampaignWarRoom::GetOpen()->SetUIVisibility(static_cast<int32_t>(0x8000), true);
+    EXPECT_TRUE(state->TestFlag(0x8000));
+    SetWarRoomCampaignFlag(0x8000, false);
+    EXPECT_FALSE(state->TestFlag(0x8000));
+
+    CampaignWarRoom::GetOpen()->PlayVideoInBridge("intro");
+    EXPECT_EQ(controller->GetQueuedActionCount(), 1u);
+    state->SetComplete();
+    CampaignWarRoom::GetOpen()->PlayVideoInBridge("outro");
+    EXPECT_EQ(controller->GetQueuedActionCount(), 1u);
+
+    DestroyWarRoomController();
+    controller = nullptr;
+    EXPECT_EQ(CampaignWarRoom::GetOpen(), nullptr);
+    EXPECT_EQ(GetWarRoomVideoPlayer(), nullptr);
+    SetWarRoomCampaignFlag(0x8000, true);  // nothing to reach
+    EXPECT_FALSE(state->TestFlag(0x8000));
 }
 
 // ---------------------------------------------------------------------------------------------
