@@ -736,23 +736,44 @@ TEST_F(WarRoomRewardActionTest, AChosenRewardOpensNoDialog)
     }
 }
 
+// The sample campaign, new, its squads owned.
+class WarRoomSampleCampaignTest : public WarRoomControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        WarRoomControllerTest::SetUp();
+        ASSERT_TRUE(data.IsLoaded());
+        EXPECT_FALSE(controller->SelectCurrentMission()) << "no campaign";
+        Net::SetLocalAccountFolder(account.Path());
+        CampaignManager::Create();
+        CampaignManager* manager = CampaignManager::Instance();
+        manager->SetCurrentCampaignKey("xp2_ordovar");
+        const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Old Guard"), 1);
+        ASSERT_GE(slot, 0);
+        manager->ActivateSaveSlot(slot, false, true);
+        state = manager->GetCurrentState();
+        ASSERT_NE(state, nullptr);
+        if (!state->IsSquadSelectionComplete())
+        {
+            state->ReassignSquadOwners();
+        }
+    }
+    void TearDown() override
+    {
+        WarRoomControllerTest::TearDown();
+        Net::SetLocalAccountFolder({});
+    }
+
+    testsupport::SampleCampaignData data;
+    testsupport::TempFolder account;
+    CampaignState* state = nullptr;
+};
+
 // The campaign record's mission is selected once it is on the star map and not completed:
 // its running index among the active missions of all planets.
-TEST_F(WarRoomControllerTest, TheCurrentMissionIsTheRecordsMissionOnceItIsActive)
+TEST_F(WarRoomSampleCampaignTest, TheCurrentMissionIsTheRecordsMissionOnceItIsActive)
 {
-    EXPECT_FALSE(controller->SelectCurrentMission()) << "no campaign";
-    testsupport::SampleCampaignData data;
-    ASSERT_TRUE(data.IsLoaded());
-    testsupport::TempFolder account;
-    Net::SetLocalAccountFolder(account.Path());
-    CampaignManager::Create();
-    CampaignManager* manager = CampaignManager::Instance();
-    manager->SetCurrentCampaignKey("xp2_ordovar");
-    const int32_t slot = manager->AddNewCampaign("xp2_ordovar", LocString(u"Old Guard"), 1);
-    ASSERT_GE(slot, 0);
-    manager->ActivateSaveSlot(slot, false, true);
-    CampaignState* state = manager->GetCurrentState();
-    ASSERT_NE(state, nullptr);
     const std::string name = state->GetRecordedMissionName();
     ASSERT_EQ(name, "ember_ford_hold");
     EXPECT_FALSE(state->IsRecordedMissionCompleted());
@@ -776,8 +797,24 @@ TEST_F(WarRoomControllerTest, TheCurrentMissionIsTheRecordsMissionOnceItIsActive
     ASSERT_GE(expected, 0);
     EXPECT_TRUE(controller->SelectCurrentMission());
     EXPECT_EQ(controller->GetSelectedMissionIndex(), expected);
-    CampaignManager::Destroy();
-    Net::SetLocalAccountFolder({});
+}
+
+// A launch needs an active mission at the selected index and its scenario: without the
+// scenario ("Couldn't find scenario") nothing starts, but the mission has become the current
+// one; an index outside the active missions changes nothing.
+TEST_F(WarRoomSampleCampaignTest, ALaunchWithoutItsScenarioStartsNothing)
+{
+    ASSERT_GT(state->GetActiveMissionCount(), 0);
+    ASSERT_TRUE(state->IsSquadSelectionComplete());
+    for (int32_t index : {-1, state->GetActiveMissionCount()})
+    {
+        controller->SetLaunchMission(index);
+        EXPECT_FALSE(controller->LaunchSelectedMission()) << index;
+        EXPECT_EQ(state->GetCurrentMission(), nullptr) << index;
+    }
+    controller->SetLaunchMission(0);
+    EXPECT_FALSE(controller->LaunchSelectedMission());
+    EXPECT_EQ(state->GetCurrentMission(), state->GetActiveMission(0));
 }
 
 // ---------------------------------------------------------------------------------------------
