@@ -841,7 +841,7 @@ void WarRoomController::OnVideoEnded(int32_t /*reason*/)
     OnVideoFinished();
 }
 
-void WarRoomController::SetWaitingText(bool inputEnabled, std::optional<std::u16string> text)
+void WarRoomController::SetWaitingText(bool inputEnabled, const std::optional<std::u16string>& text)
 {
     m_inputEnabled = inputEnabled;
     if (WarRoomWaitingForPanel* waiting = WarRoomWaitingForPanel::Find())

@@ -133,7 +133,7 @@ public:
     // The full-screen display's finish callback (any reason): OnVideoFinished.
     void OnVideoEnded(int32_t reason);
     // Input enabled or not, and the waiting panel's text (none hides it).
-    void SetWaitingText(bool inputEnabled, std::optional<std::u16string> text);
+    void SetWaitingText(bool inputEnabled, const std::optional<std::u16string>& text);
     void ShowWaitingForPlayers(bool on);
 
     // ---- Mission launch (the buttons panel's launch)
