@@ -729,9 +729,9 @@ void CampaignManager::SaveCampaignState(bool notifyPartner, bool snapshotSquads)
     }
 }
 
-void CampaignManager::CacheCampaignState()
+void CampaignManager::RecordLaunch()
 {
-    CampaignTracef("CampaignManager - CacheCampaignState");
+    CampaignTracef("CampaignManager - RecordLaunch");
     m_CachedSave.reset();
     if (!CheckSignedIn(Account()) || m_Current.state == nullptr)
     {
@@ -752,7 +752,7 @@ void CampaignManager::CacheCampaignState()
         }
         catch (const fs::ByteStream::Exception& error)
         {
-            CampaignTracef("CampaignManager - CacheCampaignState failed: %s", error.what());
+            CampaignTracef("CampaignManager - RecordLaunch failed: %s", error.what());
         }
     }
     state.SnapshotSquadAttributes(true);

@@ -118,7 +118,9 @@ public:
 
     // ---- Saving ----------------------------------------------------------------------------
     void SaveCampaignState(bool notifyPartner, bool snapshotSquads);
-    void CacheCampaignState();
+    // Before a mission starts: keeps the state's record as it is at the launch (the cached
+    // save, written by SaveCachedCampaignState when the campaign ends).
+    void RecordLaunch();
     void SaveCachedCampaignState();
     bool HasCachedSave() const { return m_CachedSave != nullptr; }
     // Takes over the state the co-op host sent (a bare payload); false when it is refused.

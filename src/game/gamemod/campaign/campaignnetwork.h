@@ -32,6 +32,9 @@ public:
     // The planet of the campaign state's index became visible (flag 1) or not (0). Without a
     // partner the change is applied to the running campaign's state at once.
     void SendPlanetFlag(int32_t planetIndex, int32_t flag);
+    // The War Room changes the current planet: the partner follows; without one nothing is
+    // sent (the War Room changes its own state).
+    void SendPlanetChange(int32_t planetIndex);
 
 private:
     mutable std::mutex m_lock;  // guards m_id

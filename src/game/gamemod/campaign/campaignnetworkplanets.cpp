@@ -13,3 +13,9 @@ void CampaignNetwork::SendPlanetFlag(int32_t planetIndex, int32_t flag)
         planet->SetVisible(flag != 0);
     }
 }
+
+void CampaignNetwork::SendPlanetChange(int32_t /*planetIndex*/)
+{
+    // Only a linked partner follows the change (the War Room changes its own state), and no
+    // message layer links one yet: there is nothing to send.
+}

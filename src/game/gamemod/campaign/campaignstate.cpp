@@ -208,7 +208,7 @@ void CampaignState::OnAccountEvent(const Net::AccountEvent& /*event*/)
     // No account event carries a text check's answer (see VerifyName).
 }
 
-void CampaignState::SetUIVisible(int32_t bits, bool on)
+void CampaignState::SetFlag(int32_t bits, bool on)
 {
     m_UIVisibility = on ? (m_UIVisibility | bits) : (m_UIVisibility & ~bits);
 }
@@ -752,7 +752,7 @@ int32_t CampaignState::GetMissionIndexForLocation(int32_t planetIndex, const cha
     return index < GetActiveMissionCount() ? index : -1;
 }
 
-void CampaignState::SetDeployedMission(int32_t n)
+void CampaignState::SetCurrentMission(int32_t n)
 {
     m_DeployedMissionIndex = n;
     const CampaignMission* mission = GetActiveMission(n);
@@ -801,6 +801,16 @@ bool CampaignState::IsMissionCompleted(const char* name) const
 bool CampaignState::IsFirstMissionCompleted() const
 {
     return m_Description != nullptr && IsMissionCompleted(m_Description->GetFirstMission());
+}
+
+const char* CampaignState::GetRecordedMissionName() const
+{
+    return m_Description != nullptr ? m_Description->GetLastMission() : "";
+}
+
+bool CampaignState::IsRecordedMissionCompleted() const
+{
+    return IsMissionCompleted(GetRecordedMissionName());
 }
 
 bool CampaignState::IsMissionExpired(const char* name) const

@@ -110,8 +110,8 @@ public:
     void OnAccountEvent(const Net::AccountEvent& event) override;
     bool IsOffline() const { return m_bOffline; }
     void SetOffline(bool offline) { m_bOffline = offline; }
-    bool IsUIVisible(int32_t bits) const { return (m_UIVisibility & bits) == bits; }
-    void SetUIVisible(int32_t bits, bool on);
+    bool TestFlag(int32_t bits) const { return (m_UIVisibility & bits) == bits; }
+    void SetFlag(int32_t bits, bool on);
     int32_t GetUIVisibility() const { return m_UIVisibility; }
     // The campaign's current record as the in-game HUD reads it: whether the resource
     // bar shows and whether it hides the income rates. Kept for the match, not saved.
@@ -186,7 +186,7 @@ public:
     CampaignMission* GetActiveMission(int32_t n) const;  // null out of range
     CampaignMission* FindMission(const char* name) const;
     int32_t GetMissionIndexForLocation(int32_t planetIndex, const char* locationId) const;
-    void SetDeployedMission(int32_t n);
+    void SetCurrentMission(int32_t n);
     int32_t GetDeployedMissionIndex() const { return m_DeployedMissionIndex; }
     CampaignMission* GetCurrentMission() const;  // the deployed mission or null
     int32_t GetCompletedMissionCount() const
@@ -424,7 +424,7 @@ public:
     // -1 for a null or empty name or one that names no blueprint; else the recorded maximum
     // of that blueprint's file name, 0 when none is recorded.
     int32_t GetMaxOwnedStratagems(const char* blueprintName) const;
-    bool IsRewardChoicePending() const;
+    bool HasPendingReward() const;
     void AddNotification(std::unique_ptr<CampaignNotification> notification);
     void AddComment(int32_t list, const CampaignComment& comment);
     bool FindComment(int32_t list, int32_t serial, CampaignComment& out) const;
@@ -435,6 +435,11 @@ public:
     // and restarts the timer.
     void AccumulatePlayTime();
     void RestartPlayTimer();
+
+    // ---- War Room: the mission the campaign's record names (campaignstate.cpp) -------------
+    // The description's last mission; empty without a description.
+    const char* GetRecordedMissionName() const;
+    bool IsRecordedMissionCompleted() const;
 
     // ---- Mid-mission save (campaignmanagersave.cpp) ----------------------------------------
     // Called before a saved game's campaign state is read over this one.

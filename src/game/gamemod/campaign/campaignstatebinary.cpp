@@ -619,7 +619,7 @@ bool CampaignState::ReadBinary(CampaignState& state, fs::ByteStreamAdapter& in, 
             const int32_t deployed = in.ReadInt32();
             if (deployed != -1)
             {
-                state.SetDeployedMission(deployed);
+                state.SetCurrentMission(deployed);
             }
         }
         if (version >= 18)

@@ -83,7 +83,7 @@ int32_t CampaignState::GetMaxOwnedStratagems(const char* blueprintName) const
     return std::max(0, GetMaxOwnedStratagemsByName(blueprint->GetFilename()));
 }
 
-bool CampaignState::IsRewardChoicePending() const
+bool CampaignState::HasPendingReward() const
 {
     return !m_CompletedMissions.empty() && m_CompletedMissions.back() != nullptr &&
            m_CompletedMissions.back()->GetArmyBuilderRewardChosen() == -1;

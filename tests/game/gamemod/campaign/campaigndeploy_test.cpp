@@ -202,7 +202,7 @@ TEST_F(CampaignDeployTest, ARedeployCountsTheDeploymentButNotTheMission)
     const PropertyBagGroup* pauldron =
         PropertyBagGroupManager::Instance()->GetGroup("wargear\\wargear\\slate_pauldron");
     ASSERT_NE(pauldron, nullptr);
-    state.SetDeployedMission(1);
+    state.SetCurrentMission(1);
     CampaignMission* mission = state.GetCurrentMission();
     ASSERT_NE(mission, nullptr);
     CampaignLocation* location = mission->GetLocation();
@@ -319,7 +319,7 @@ TEST_F(CampaignDeployTest, WeatherAndAtmosphereFollowTheVyrmidRating)
     EXPECT_EQ(state.GetCurrentWeatherLevel(), 0);  // nothing deployed
     EXPECT_FALSE(state.GetMissionAtmosphere(buffer, sizeof(buffer)));
 
-    state.SetDeployedMission(1);
+    state.SetCurrentMission(1);
     CampaignLocation* location = state.GetCurrentMission()->GetLocation();
     CampaignPlanet* planet = location->GetParent();
     location->weatherThresholds = {5, 20};

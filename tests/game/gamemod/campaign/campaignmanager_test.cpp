@@ -264,7 +264,7 @@ TEST_F(CampaignManagerTest, SavingWhileSignedOutWritesNothingAndChangesNoState)
     testsupport::TraceCapture trace("CampaignManager ignored save request");
 
     m_manager.SaveCampaignState(true, true);
-    m_manager.CacheCampaignState();
+    m_manager.RecordLaunch();
     m_manager.SaveCachedCampaignState();
 
     EXPECT_EQ(trace.Count(), 2u);
@@ -304,7 +304,7 @@ TEST_F(CampaignManagerTest, ATakenOverStateIsNeverWritten)
     EXPECT_FALSE(m_manager.IsSaveEnabled());
 
     m_manager.SaveCampaignState(true, true);
-    m_manager.CacheCampaignState();
+    m_manager.RecordLaunch();
     EXPECT_FALSE(m_manager.HasCachedSave());
     m_manager.SaveCachedCampaignState();
     EXPECT_TRUE(Files().empty());
@@ -404,7 +404,7 @@ TEST_F(CampaignManagerTest, ACachedSaveIsWrittenLaterWithTheBytesOfTheCacheMomen
     m_manager.SaveCachedCampaignState();  // nothing cached: nothing written
     EXPECT_TRUE(Files().empty());
 
-    m_manager.CacheCampaignState();
+    m_manager.RecordLaunch();
     ASSERT_TRUE(m_manager.HasCachedSave());
     EXPECT_TRUE(Files().empty());
     m_manager.GetCurrentState()->SetDifficulty(3);

@@ -51,7 +51,7 @@ function tuning.Campaign_CalculateStarScoreBonus() return 8 end
 )");
         ASSERT_TRUE(m_state.LoadProfileTables("data:campaign/xp2_ordovar/default_profile/"));
         ASSERT_GT(m_state.GetActiveMissionCount(), 0);
-        m_state.SetDeployedMission(0);
+        m_state.SetCurrentMission(0);
         ASSERT_NE(m_state.GetCurrentMission(), nullptr);
     }
     CampaignMission& Mission() { return *m_state.GetCurrentMission(); }
@@ -308,7 +308,7 @@ TEST_F(CampaignMissionTest, ACompletedMissionPaysItsRewardsAndBecomesHistory)
     state.Update();  // the first day begins, as when the campaign is first shown
     ASSERT_EQ(state.GetDayState(), CampaignState::kDayStateMiddle);
     const int32_t missions = state.GetActiveMissionCount();
-    state.SetDeployedMission(0);
+    state.SetCurrentMission(0);
     CampaignMission& mission = *state.GetCurrentMission();
     ASSERT_STREQ(mission.GetId(), "ash_fields_vigil");
     ASSERT_EQ(mission.GetRewardExperience(), 100);

@@ -363,7 +363,7 @@ TEST_F(CampaignProfileTest, TheDeployedMissionsScriptGivesThePrecacheFolders)
     std::vector<std::string> entities = {"kept"};
     state.GetPrecacheSquadFolders(squads);  // nothing deployed
     EXPECT_EQ(squads, (std::vector<std::string>{"kept"}));
-    state.SetDeployedMission(0);
+    state.SetCurrentMission(0);
     state.GetPrecacheSquadFolders(squads);
     EXPECT_EQ(squads, (std::vector<std::string>{"sbps\\heroes", "sbps\\troops"}));
     state.GetPrecacheEntityFolders(entities);  // the script has no such function

@@ -391,9 +391,9 @@ TEST_F(CampaignRecordsStateTest, ARewardChoiceIsPendingWhileTheLastMissionHasNon
     {
         const std::string fields =
             c.history[0] != '\0' ? std::string("completed_missions = ") + c.history : "";
-        EXPECT_EQ(Load(fields)->IsRewardChoicePending(), c.pending) << c.history;
+        EXPECT_EQ(Load(fields)->HasPendingReward(), c.pending) << c.history;
     }
-    EXPECT_FALSE(CampaignState(nullptr, nullptr, true).IsRewardChoicePending());
+    EXPECT_FALSE(CampaignState(nullptr, nullptr, true).HasPendingReward());
 }
 
 TEST(CampaignRecordsTest, ProfileStringKeysAreCutAt63AndTextsAt255)

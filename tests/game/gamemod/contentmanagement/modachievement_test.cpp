@@ -97,7 +97,7 @@ TEST_F(ModAchievementCampaignTest, UpdatesSavesAndCompletedMissionsAreExamined)
     ASSERT_EQ(Calls(), (std::vector<Call>{{Call::kCheckCampaign, false, state.GetDay(), {}}}));
 
     ASSERT_GE(state.GetActiveMissionCount(), 2);
-    state.SetDeployedMission(0);
+    state.SetCurrentMission(0);
     CampaignMission& played = *state.GetCurrentMission();
     const std::string id = played.GetId();
     CampaignMission& other = *state.GetActiveMission(1);

@@ -68,7 +68,7 @@ protected:
     // Deploys the first active mission; its location.
     CampaignLocation& Deploy()
     {
-        m_state->SetDeployedMission(0);
+        m_state->SetCurrentMission(0);
         EXPECT_NE(m_state->GetCurrentMission(), nullptr);
         return *m_state->GetCurrentMission()->GetLocation();
     }

@@ -19,6 +19,7 @@
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/worldmanager.h"
 
+class CampaignMission;
 class GameRecorder;
 class Velloc;
 
@@ -274,6 +275,15 @@ void FillLocalMatchSlots(GameInfo& gameInfo, size_t count);
 // i a computer player named by text 1500 with i, on team i; all ready. False when the scenario
 // has no slot.
 bool BuildCampaignGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario);
+
+// The match description of a campaign mission on its scenario: BuildCampaignGameInfo, the
+// default difficulty and the mission's settings (below). False, `gameInfo` unchanged, when the
+// description cannot be built.
+bool DescribeCampaignMission(GameInfo& gameInfo, const ScenarioInfo& scenario,
+                             const CampaignMission& mission);
+// The mission's settings in a description made for it: its key and, for a mission that names
+// a map of its own, that map.
+void ApplyCampaignMissionSettings(GameInfo& gameInfo, const CampaignMission& mission);
 
 // The port a hosted local-network match listens on: the local setting "netport" (1 to 65535),
 // else the default 40420.

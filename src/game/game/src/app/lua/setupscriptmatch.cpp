@@ -366,6 +366,33 @@ void SetupScript::SetGameHost(const char* scenario, const char* sessionName)
     m_hosting = true;
 }
 
+bool DescribeCampaignMission(GameInfo& gameInfo, const ScenarioInfo& scenario,
+                             const CampaignMission& mission)
+{
+    GameInfo next = gameInfo;
+    if (!BuildCampaignGameInfo(next, scenario))
+    {
+        return false;
+    }
+    next.SetGameDifficulty(1);
+    ApplyCampaignMissionSettings(next, mission);
+    gameInfo = next;
+    return true;
+}
+
+void ApplyCampaignMissionSettings(GameInfo& gameInfo, const CampaignMission& mission)
+{
+    gameInfo.SetMissionKey(mission.GetId());
+    // A mission that names its own map plays there (its own name's map needs no change).
+    ScenarioInfo map = gameInfo.GetScenarioInfo();
+    if (*mission.GetMapOverridePath() != '\0' &&
+        !fs::FilePath::ArePathsEqual(mission.GetMapOverridePath(), map.GetPath()))
+    {
+        map.SetPath(mission.GetMapOverridePath());
+        gameInfo.SetScenario(map);
+    }
+}
+
 void SetupScript::SetGameSinglePlayer(const char* mission)
 {
     RequireBefore();
@@ -418,25 +445,11 @@ void SetupScript::SetGameSinglePlayer(const char* mission)
     {
         Fail("no campaign mission named '%s'", Text(mission));
     }
-    state->SetDeployedMission(index);
-    const CampaignMission& deployed = *state->GetCurrentMission();
-
-    GameInfo next = m_gameInfo;
-    if (!BuildCampaignGameInfo(next, *found))
+    state->SetCurrentMission(index);
+    if (!DescribeCampaignMission(m_gameInfo, *found, *state->GetCurrentMission()))
     {
         Fail("failure to load scenario (%s)", Text(mission));
     }
-    next.SetGameDifficulty(1);
-    next.SetMissionKey(deployed.GetId());
-    // A mission that names its own map plays there (its own name's map needs no change).
-    if (*deployed.GetMapOverridePath() != '\0' &&
-        !fs::FilePath::ArePathsEqual(deployed.GetMapOverridePath(), found->GetPath()))
-    {
-        ScenarioInfo scenario = next.GetScenarioInfo();
-        scenario.SetPath(deployed.GetMapOverridePath());
-        next.SetScenario(scenario);
-    }
-    m_gameInfo = next;
     ApplyGameInfoToModSetup(m_gameInfo);
 }
 

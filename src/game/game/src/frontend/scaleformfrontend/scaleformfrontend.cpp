@@ -30,6 +30,8 @@
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroommovies.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/loadingscreenhelper.h"
@@ -384,6 +386,9 @@ void ScaleformFrontEnd::UnloadFrontEnd()
     {
         MessageBoxManager::SetFrontEnd(nullptr);
     }
+    // The War Room goes before its movies (a campaign mission starts; the way back makes it
+    // anew).
+    DestroyWarRoomController();
     if (SFMovieManager* movies = SFMovieManager::Instance(); movies != nullptr && m_screensCreated)
     {
         movies->SetShuttingDown(true);
@@ -434,6 +439,7 @@ bool ScaleformFrontEnd::CreateScreens()
             [this] { OnLoadingScreenDone(); }, app != nullptr ? app->GetRatingRegion() : 0),
         AppLoadingForm::kLayer, false);
     add(new FullScreenDisplayPanel(), 0, false);
+    CreateWarRoomMovies(*movies);
     // The War Room, survival inventory and chat channels movies join this list
     // with their screens. The tooltip panel stays visible: it draws only a shown tooltip.
     TooltipPanel::AddToLayer(*movies, TooltipPanel::kFrontEndLayer);
@@ -620,6 +626,10 @@ void ScaleformFrontEnd::Update(bool, float seconds)
     if (m_vis != nullptr)
     {
         m_vis->Update3D(seconds);
+    }
+    if (WarRoomController* warRoom = WarRoomController::Instance())
+    {
+        warRoom->Update(seconds);
     }
 
     // Without movie updates the front end steps its loading screen itself.
@@ -1072,6 +1082,13 @@ void ScaleformFrontEnd::ClearActiveOwner(int32_t kind)
     {
         delegate(0);
     }
+}
+
+// The campaign's end
+
+void ScaleformFrontEnd::EndCampaign()
+{
+    ShowCreditsAfterCampaign(CampaignManager::Instance());
 }
 
 // Starting a match

@@ -131,6 +131,9 @@ public:
     // The match description StartGame validates: the application's when none is set (tests
     // set one of their own).
     void SetGameInfo(GameInfo* gameInfo) { m_gameInfo = gameInfo; }
+    // A completed campaign ends (after the War Room has gone): its cached state is saved and
+    // the credits roll on to the campaign's save selection.
+    void EndCampaign();
     // Matches StartGame has handed to the application.
     int32_t GetGameStartCount() const { return m_gameStarts; }
 

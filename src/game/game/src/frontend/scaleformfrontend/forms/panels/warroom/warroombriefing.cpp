@@ -58,12 +58,12 @@ CampaignState* GetCampaign()
 // The campaign's flag word and the reward still to be chosen of its last completed mission.
 bool IsCampaignFlagSet(const CampaignState& state, uint32_t mask)
 {
-    return state.IsUIVisible(static_cast<int32_t>(mask));
+    return state.TestFlag(static_cast<int32_t>(mask));
 }
 
 bool IsRewardPending(const CampaignState& state)
 {
-    return state.IsRewardChoicePending();
+    return state.HasPendingReward();
 }
 
 bool IsNetworkedGuest()

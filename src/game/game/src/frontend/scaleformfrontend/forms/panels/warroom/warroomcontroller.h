@@ -19,9 +19,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/input.h"
 #include "game/gamemod/scripting/campaignlua.h"
 #include "shared/network/core/listener.h"
 
+class ScaleformFrontEnd;
 class SFWidget;
 class TalkingHeadPlayer;
 class WarRoomAction;
@@ -32,9 +34,9 @@ public:
     // Modes: which panel set shows.
     enum Mode : uint32_t
     {
-        kModeStarMap = 0,         // the plain view
-        kModeSquadWindow = 1,     // the inventory
-        kModeBriefing = 2,        // briefing of the selected active mission
+        kModeStarMap = 0,      // the plain view
+        kModeSquadWindow = 1,  // the inventory
+        kModeBriefing = 2,     // briefing of the selected active mission
         kModeCompletedBriefing = 3,
         kModeDeployment = 4,
         kModeExitMenu = 5,
@@ -54,6 +56,17 @@ public:
     static constexpr uint32_t kFlagSquadTabs = 0x8000;
     static constexpr uint32_t kFlagRefreshOnEntry = 0x20000;
     static constexpr uint32_t kFlagDeploymentFirst = 0x4000000;
+    // Front-end sounds by number.
+    static constexpr int32_t kSoundCancel = 1;
+    static constexpr int32_t kSoundClick = 2;
+    static constexpr int32_t kSoundToggleOn = 5;
+    static constexpr int32_t kSoundScreenJump = 14;
+    // Movie-manager layers the modes hide or disable.
+    static constexpr int32_t kStarMapLayer = 1;
+    static constexpr int32_t kPanelLayer = 2;
+    static constexpr int32_t kFormLayer = 3;
+    // The sync-check level of a co-operative campaign match.
+    static constexpr int32_t kCoopSyncLevel = 2;
     // Texts.
     static constexpr uint32_t kWaitingForVideoText = 9099172;
     static constexpr uint32_t kWaitingForPlayerText = 9150127;  // "%s"-style: the player's name
@@ -105,6 +118,8 @@ public:
     // ---- Queue, modal steps and the co-operative side
     void QueueVideoAction(const char* name);
     void QueueRewardChoiceShowAction();
+    // Appends any action (both requests above come through here).
+    void QueueAction(std::unique_ptr<WarRoomAction> action);
     size_t GetQueuedActionCount() const { return m_actions.size(); }
     void EndModalStep();
     bool IsIdle() const { return m_videoState == kVideoIdle && m_modalCount == 0; }
@@ -115,17 +130,20 @@ public:
     void ExitToMainMenu(bool leaveMatch);
     // After a War Room video: tooltips back, mode 0, video paused cleared.
     void OnVideoFinished();
+    // The full-screen display's finish callback (any reason): OnVideoFinished.
+    void OnVideoEnded(int32_t reason);
     // Input enabled or not, and the waiting panel's text (none hides it).
-    void SetWaitingText(bool inputEnabled, std::optional<std::u16string> text);
+    void SetWaitingText(bool inputEnabled, const std::optional<std::u16string>& text);
     void ShowWaitingForPlayers(bool on);
 
     // ---- Mission launch (the buttons panel's launch)
     // Single player: the selected mission's match description filled and the game started;
     // false (traced "Couldn't find scenario %s") when it cannot start.
     bool LaunchSelectedMission();
-    // Co-operative: the arbiter's result turned into the match description and started.
-    bool LaunchCoopMission(uint32_t seed, const std::array<uint8_t, 16>& guid,
-                           const char* level, uint32_t gameType);
+    // Co-operative: the arbiter's result turned into the match description, the selected
+    // mission's settings added and the game started; the level is the selected mission's.
+    bool LaunchCoopMission(uint32_t seed, const std::array<uint8_t, 16>& guid, const char* level,
+                           uint32_t gameType);
 
     // ---- Button handlers bound by the panels (act only for flag 0, a release)
     void OnRewardButton(SFWidget* widget, int32_t flag);
@@ -141,6 +159,8 @@ public:
     void OnTutorialExit(const char* args);
     // A mission blip of the star map: the widget is looked up in the star map's slots.
     void OnMissionBlip(SFWidget* widget, int32_t flag);
+    // The answer of the confirmation asked before the campaign's recorded mission launches.
+    void OnLaunchConfirmAnswer(int32_t boxId, int32_t buttonKind);
 
     // ---- State
     int32_t GetSelectedMissionIndex() const { return m_selectedMission; }
@@ -155,6 +175,9 @@ public:
     void SetTrainer(bool trainer) { m_trainer = trainer; }
     bool IsTrainer() const { return m_trainer; }
     uint64_t GetHostId() const { return m_hostId; }
+    // The front end that owns the War Room: the application's unless one is set (tests).
+    void SetFrontEnd(ScaleformFrontEnd* frontEnd) { m_frontEnd = frontEnd; }
+    ScaleformFrontEnd* GetFrontEnd() const;
 
     // ---- What the campaign scripts ask of the War Room
     void SetUIVisibility(int32_t bits, bool visible) override;
@@ -166,6 +189,22 @@ public:
     void OnMatchEvent(const Net::MatchEvent& event) override;
 
 private:
+    void EnterMode(uint32_t mode);
+    void LeaveMode(uint32_t mode);
+    // Layers 1 and 2 take input or not (the covering modes disable them).
+    static void SetMapLayersEnabled(bool enabled);
+    void UpdateVideoState();
+    // Whether the input handler consumes the event: Escape while a video plays stops it.
+    bool OnInput(const Plat::InputEvent& event);
+    void CopyHostId();
+    // The local player's ready flag in the match; with `clientsOnly` the host's stays.
+    static void SetLocalPlayerFlag(bool clientsOnly, bool value);
+    // Host only: every station has acknowledged the match's current description.
+    static bool AllPlayersInStep();
+    // The launch button's handler: the buttons panel launches.
+    static void RunLaunchButton();
+    void AskLaunchConfirmation();
+
     uint32_t m_mode = kModeStarMap;
     bool m_active = false;
     int32_t m_selectedMission = -1;
@@ -181,6 +220,7 @@ private:
     bool m_videoPaused = false;
     uint64_t m_hostId = 0;
     bool m_trainer = false;
+    ScaleformFrontEnd* m_frontEnd = nullptr;
 };
 
 // Creates the controller when none exists, reassigns the squad owners when the squad

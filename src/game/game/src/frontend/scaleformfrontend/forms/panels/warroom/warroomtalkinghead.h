@@ -10,6 +10,7 @@
 #include "game/scaleform/sfmovie.h"
 
 class GFxMovieView;
+class SFDivXMovie;
 class SFWidget;
 
 class WarRoomTalkingHead : public SFMovie
@@ -33,8 +34,23 @@ public:
     void Shrink(bool animate);
     bool IsLarge() const { return m_large; }
 
+    // The War Room panels' common fit, at x = 0 and centred vertically.
+    void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
+                        int32_t& movieWidth, int32_t& movieHeight) override;
+
+    // The clips the talking-head player drives.
+    static constexpr const char* kContainerClip = "/container_mc";
+    static constexpr const char* kIntelEventClip = "/container_mc/intel_event";
+    static constexpr const char* kPortraitClip = "/container_mc/intel_event/portrait";
+    static constexpr const char* kSubtitleClip = "/container_mc/intel_event/text/subtitle";
+    static constexpr const char* kActorNameClip = "/container_mc/intel_event/text/actor_name";
+    static constexpr const char* kInterceptedVoxClip =
+        "/container_mc/intel_event/intercepted_vox_mc";
+
 private:
     void CreateWidgets();
 
+    SFWidget* m_frame = nullptr;        // "/container_mc/intel_event"; owned by the movie
+    SFDivXMovie* m_portrait = nullptr;  // owned by the movie
     bool m_large = true;
 };
