@@ -504,7 +504,7 @@ TEST_F(WarRoomPanelTest, TheDeployButtonFollowsTheDeploymentFirstFlag)
     for (const auto& c : cases)
     {
         controller->SelectMission(0);
-        state->SetUIVisible(static_cast<int32_t>(WarRoomBriefing::kDeploymentFirstFlag), c.flag);
+        state->SetFlag(static_cast<int32_t>(WarRoomBriefing::kDeploymentFirstFlag), c.flag);
         briefing.UpdateDeployButtonText();
         const GFxJournalEntry* texts = view.Recording().Journal().Last(
             GFxJournalKind::Invoke, "Receive_UpdateDeployButtonText");
