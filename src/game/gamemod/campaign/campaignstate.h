@@ -436,6 +436,11 @@ public:
     void AccumulatePlayTime();
     void RestartPlayTimer();
 
+    // ---- War Room: the reward choice (campaignstaterewardchoice.cpp)
+    // The newest completed-mission record; null when none.
+    const MissionHistoryEntry* GetLastCompletedMission() const;
+    MissionHistoryEntry* GetLastCompletedMission();
+
     // ---- Mid-mission save (campaignmanagersave.cpp) ----------------------------------------
     // Called before a saved game's campaign state is read over this one.
     void PrepareLoad();
