@@ -88,7 +88,8 @@ WarRoomMissionRewardDialog::WarRoomMissionRewardDialog() : SFMovie(kMovieName)
     CreateWidgets();
 }
 
-WarRoomMissionRewardDialog::WarRoomMissionRewardDialog(GFxMovieView* view) : SFMovie(view, kMovieName)
+WarRoomMissionRewardDialog::WarRoomMissionRewardDialog(GFxMovieView* view)
+    : SFMovie(view, kMovieName)
 {
     CreateWidgets();
 }
@@ -238,9 +239,11 @@ void WarRoomMissionRewardDialog::CreateRecordWidgets(int32_t i)
     const auto below = [&](const char* suffix) { return base + suffix; };
     record.reward = AddBoundWidget(new SFWidget(this, base.c_str()));
     record.highlight = AddBoundWidget(new SFWidget(this, below("/reward_icon/highlight").c_str()));
-    record.pulse = AddBoundWidget(new SFWidget(this, below("/reward_icon/highlight_pulse").c_str()));
+    record.pulse =
+        AddBoundWidget(new SFWidget(this, below("/reward_icon/highlight_pulse").c_str()));
     record.hitArea = AddBoundWidget(new SFWidget(this, below("/reward_hit_area").c_str()));
-    record.icon = static_cast<SFImage*>(AddBoundWidget(new SFImage(this, below("/reward_icon").c_str())));
+    record.icon =
+        static_cast<SFImage*>(AddBoundWidget(new SFImage(this, below("/reward_icon").c_str())));
     record.name =
         static_cast<SFText*>(AddBoundWidget(new SFText(this, below("/reward_txt/txt").c_str())));
     record.category = static_cast<SFText*>(
@@ -303,10 +306,10 @@ void WarRoomMissionRewardDialog::ClearRecords()
 {
     for (RewardRecord& record : m_records)
     {
-        for (SFWidget* widget : {record.reward, record.highlight, record.pulse, record.hitArea,
-                                 static_cast<SFWidget*>(record.icon),
-                                 static_cast<SFWidget*>(record.name),
-                                 static_cast<SFWidget*>(record.category)})
+        for (SFWidget* widget :
+             {record.reward, record.highlight, record.pulse, record.hitArea,
+              static_cast<SFWidget*>(record.icon), static_cast<SFWidget*>(record.name),
+              static_cast<SFWidget*>(record.category)})
         {
             if (widget != nullptr)
             {
@@ -435,7 +438,8 @@ void WarRoomMissionRewardDialog::OnContinueClicked()
         item.m_New = true;
         state->AddInventory(item);
         const Wargear* wargear = QueryOfGroupType<Wargear>(group);
-        notice->SetIcon(wargear != nullptr ? std::string_view(wargear->iconPath) : std::string_view());
+        notice->SetIcon(wargear != nullptr ? std::string_view(wargear->iconPath)
+                                           : std::string_view());
         notice->SetText(kWargearNotice);
     }
     else
