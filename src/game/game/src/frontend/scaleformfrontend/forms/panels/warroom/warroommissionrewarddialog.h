@@ -36,6 +36,7 @@ public:
     static constexpr const char* kTwoRewards = "/intro/reward_body/two_rewards";
     static constexpr const char* kThreeRewards = "/intro/reward_body/three_rewards";
     static constexpr int32_t kUnlockTooltipKind = 5;
+    static constexpr const char* kMovieCalls[] = {"Receive_PopulateDescriptionScrollbox"};
     static constexpr uint32_t kWargearNotice = 9156854;
     static constexpr uint32_t kSquadUnlockNotice = 9156855;
     static constexpr uint32_t kUpgradeUnlockNotice = 9156856;

@@ -42,7 +42,6 @@ namespace
 constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
 constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
 constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
-constexpr const char* kDropDownEvent = "_level0.OnSelectDropDownItem";
 // The modifier that raises the deployment's population cap: squad target, kind 1, no
 // sub-target.
 constexpr int32_t kCapTargetFamily = 2;

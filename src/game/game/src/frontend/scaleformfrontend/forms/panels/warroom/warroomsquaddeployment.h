@@ -46,6 +46,12 @@ public:
     static constexpr uint32_t kDeployHint = 9108496;
     static constexpr uint32_t kLastMissionTitle = 9156632;
     static constexpr uint32_t kLastMissionText = 9156633;
+    // What the panel calls in its movie and the commands it registers.
+    static constexpr const char* kMovieCalls[] = {"Receive_PopulateDropDownList",
+                                                  "Receive_SetDropDownSelection",
+                                                  "Receive_UpdateDeployButtonText"};
+    static constexpr const char* kDropDownEvent = "_level0.OnSelectDropDownItem";
+    static constexpr const char* kMovieEvents[] = {kDropDownEvent};
     // The tooltip kind of a trait image.
     static constexpr int32_t kTraitTooltipKind = 2;
 

@@ -28,7 +28,6 @@ namespace
 {
 constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
 constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
-constexpr const char* kPingExitEvent = "OnPingExitAnimEnded";
 constexpr int32_t kInviteScopeMatch = 1;
 
 CampaignState* CurrentState()

@@ -34,6 +34,8 @@ public:
     static constexpr int32_t kTabCount = 7;
     static constexpr float kFirstTabY = 125.0f;
     static constexpr float kGroupGap = 16.0f;
+    static constexpr const char* kPingExitEvent = "OnPingExitAnimEnded";
+    static constexpr const char* kMovieEvents[] = {kPingExitEvent};
     static constexpr uint32_t kHeaderFormat = 9150138;  // the player's name
     // Campaign flags the buttons read.
     static constexpr uint32_t kFlagInvitePing = 0x800000;
