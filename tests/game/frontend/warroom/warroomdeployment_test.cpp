@@ -14,7 +14,9 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroommissionrewarddialog.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomsquaddeployment.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomsquadtabs.h"
+#include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -23,6 +25,7 @@
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
 #include "kits/gfx/recordingmovieview.h"
@@ -297,6 +300,66 @@ TEST_F(WarRoomPanelsTest, CloseReturnsToTheBriefingOnlyWhileDeployShows)
     deployment.panel.ShowDeployButton(false);
     deployment.panel.OnCloseRelease();
     EXPECT_EQ(controller->GetMode(), WarRoomController::kModeStarMap);
+    DestroyWarRoomController();
+}
+
+// Message boxes that the test counts; the movie side answers every call.
+class CountedBoxes : public MessageBoxManager
+{
+public:
+    CountedBoxes() { MessageBoxManager::SetFrontEnd(this); }
+    ~CountedBoxes() override { MessageBoxManager::SetFrontEnd(nullptr); }
+    bool Invoke(const char*, GFxValue*, const GFxValue*, uint32_t) override { return true; }
+    void RegisterCallback(const char*, EventDelegate) override {}
+};
+
+TEST_F(WarRoomPanelsTest, DeployingTheLastMissionAsksFirstUnlessOverTheCap)
+{
+    // The campaign's last mission is one of the first day's missions.
+    std::ifstream in(testsupport::SampleDataFolder() +
+                     "/campaign/xp2_ordovar/campaign_description.lua");
+    std::stringstream sample;
+    sample << in.rdbuf();
+    std::string description = sample.str();
+    const std::string last = "last_mission = \"ember_ford_hold\"";
+    ASSERT_NE(description.find(last), std::string::npos);
+    description.replace(description.find(last), last.size(), "last_mission = \"ash_fields_vigil\"");
+    m_folder.Write("campaign/xp2_ordovar/campaign_description.lua", description);
+    CampaignState& state = Load({{kCaptain}, {kLine}});
+    ASSERT_NE(state.GetCampaignRecord(), nullptr);
+    ASSERT_STREQ(state.GetCampaignRecord()->GetLastMission(), "ash_fields_vigil");
+    int32_t lastIndex = -1;
+    int32_t otherIndex = -1;
+    for (int32_t i = 0; i < state.GetActiveMissionCount(); ++i)
+    {
+        const bool isLast = std::string(state.GetActiveMission(i)->GetId()) == "ash_fields_vigil";
+        (isLast ? lastIndex : otherIndex) = i;
+    }
+    ASSERT_GE(lastIndex, 0);
+    ASSERT_GE(otherIndex, 0);
+
+    CountedBoxes boxes;
+    WarRoomController* controller = CreateWarRoomController();
+    RecordedPanel<WarRoomSquadDeployment> deployment;
+    const struct
+    {
+        int32_t mission;
+        int32_t lineMode;  // 0 sends the line in support: over the sample's cap of 0
+        size_t boxes;
+    } cases[] = {
+        {lastIndex, 1, 1},   // the last mission asks before it launches
+        {otherIndex, 1, 0},  // any other goes to the launch button at once
+        {lastIndex, 0, 0},   // over the cap nothing deploys
+    };
+    for (const auto& c : cases)
+    {
+        boxes.DeleteAllMessageBoxes();
+        state.GetSquad(1)->SetDeploymentMode(c.lineMode);
+        controller->SelectMission(c.mission);
+        deployment.Show();
+        deployment.panel.OnDeployRelease();
+        EXPECT_EQ(boxes.GetBoxCount(), c.boxes) << c.mission << " " << c.lineMode;
+    }
     DestroyWarRoomController();
 }
 
