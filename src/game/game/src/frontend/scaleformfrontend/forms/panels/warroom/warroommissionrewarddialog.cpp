@@ -35,16 +35,10 @@ constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
 constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
 constexpr const char* kContentSource = "WarRoomMissionRewardDialog::OnContinueClicked";
 
-CampaignState* CurrentState()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
 // The record whose reward is still to be chosen; null when there is none.
 MissionHistoryEntry* PendingRecord()
 {
-    CampaignState* state = CurrentState();
+    CampaignState* state = CampaignManager::CurrentState();
     MissionHistoryEntry* record = state != nullptr ? state->GetLastCompletedMission() : nullptr;
     return record != nullptr && record->GetArmyBuilderRewardChosen() == -1 ? record : nullptr;
 }
@@ -140,11 +134,7 @@ void WarRoomMissionRewardDialog::AdjustViewport(int32_t width, int32_t height, f
                                                 int32_t& left, int32_t& top, int32_t& movieWidth,
                                                 int32_t& movieHeight)
 {
-    const WarRoomFit fit = FitWarRoomPanel(width, height, scale, movieWidth, movieHeight);
-    movieWidth = fit.width;
-    movieHeight = fit.height;
-    left = (width - fit.width) / 2;
-    top = (height - fit.height) / 2;
+    FitWarRoomPanelCentred(width, height, scale, left, top, movieWidth, movieHeight);
 }
 
 void WarRoomMissionRewardDialog::PlayOpening()
@@ -409,13 +399,13 @@ void WarRoomMissionRewardDialog::OnDismissClicked()
 
 void WarRoomMissionRewardDialog::OnContinueClicked()
 {
-    CampaignState* state = CurrentState();
+    CampaignState* state = CampaignManager::CurrentState();
     MissionHistoryEntry* entry = PendingRecord();
     if (state == nullptr || entry == nullptr || m_chosen < 0)
     {
         return;  // nothing chosen yet, or the choice is already made
     }
-    CampaignNetwork* network = CampaignManager::Instance()->GetNetwork();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     entry->SetArmyBuilderRewardChosen(m_chosen);
     if (network != nullptr)
     {

@@ -49,18 +49,6 @@ constexpr uint32_t kCapModifierKind = 1;
 // Requirement actions nest; deeper lists than this are content loops and are not walked.
 constexpr int32_t kMaxActionDepth = 16;
 
-CampaignState* CurrentState()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
-CampaignNetwork* Network()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetNetwork() : nullptr;
-}
-
 const SquadUIExtInfo* SquadUI(const PropertyBagGroup* blueprint)
 {
     return QueryOfGroupType<SquadUIExtInfo>(blueprint);
@@ -118,7 +106,8 @@ std::u16string Localised(uint32_t id)
 std::u16string OwnerName(int32_t owner)
 {
     LocString name;
-    GetCoopPlayerName(name, owner == GetCoopOwnerValue(0, Network()) ? 0 : 1);
+    GetCoopPlayerName(name,
+                      owner == GetCoopOwnerValue(0, CampaignManager::CurrentNetwork()) ? 0 : 1);
     return name.GetText();
 }
 
@@ -289,11 +278,7 @@ void WarRoomSquadDeployment::AdjustViewport(int32_t width, int32_t height, float
                                             int32_t& left, int32_t& top, int32_t& movieWidth,
                                             int32_t& movieHeight)
 {
-    const WarRoomFit fit = FitWarRoomPanel(width, height, scale, movieWidth, movieHeight);
-    movieWidth = fit.width;
-    movieHeight = fit.height;
-    left = (width - fit.width) / 2;
-    top = (height - fit.height) / 2;
+    FitWarRoomPanelCentred(width, height, scale, left, top, movieWidth, movieHeight);
 }
 
 void WarRoomSquadDeployment::ShowDeployButton(bool show)
@@ -314,7 +299,7 @@ void WarRoomSquadDeployment::SetCheatView(bool cheat)
 
 void WarRoomSquadDeployment::Populate()
 {
-    const CampaignState* state = CurrentState();
+    const CampaignState* state = CampaignManager::CurrentState();
     for (int32_t r = 0; r < kRowCount; ++r)
     {
         const bool shown = state != nullptr && state->GetSquad(r) != nullptr;
@@ -440,7 +425,7 @@ void WarRoomSquadDeployment::ApplyRowState(int32_t r, int32_t mode)
 
 void WarRoomSquadDeployment::ApplyOwnerHighlight(int32_t r, int32_t owner)
 {
-    const bool local = owner == GetCoopOwnerValue(0, Network());
+    const bool local = owner == GetCoopOwnerValue(0, CampaignManager::CurrentNetwork());
     for (const SlotRecord& record : m_rows[static_cast<size_t>(r)].records)
     {
         record.blue->SetVisible(local);
@@ -495,7 +480,7 @@ WarRoomSquadDeployment::Population WarRoomSquadDeployment::ComputePopulation(
 
 void WarRoomSquadDeployment::RecomputePopulation()
 {
-    const CampaignState* state = CurrentState();
+    const CampaignState* state = CampaignManager::CurrentState();
     const Population population = state != nullptr ? ComputePopulation(*state) : Population{};
     m_populationUsed = population.used;
     m_populationCap = population.cap;
@@ -507,13 +492,13 @@ void WarRoomSquadDeployment::RecomputePopulation()
 
 void WarRoomSquadDeployment::SetDeploymentMode(int32_t row, int32_t mode)
 {
-    CampaignState* state = CurrentState();
+    CampaignState* state = CampaignManager::CurrentState();
     CampaignSquad* squad = state != nullptr ? state->GetSquad(row) : nullptr;
     if (squad == nullptr || row < 0 || row >= kRowCount)
     {
         return;
     }
-    CampaignNetwork* network = Network();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     if (network != nullptr && network->SendDeploymentMode(row, mode, CampaignNetwork::kAskPolicy))
     {
         return;  // the host decides and reports back
@@ -530,12 +515,12 @@ void WarRoomSquadDeployment::SetDeploymentMode(int32_t row, int32_t mode)
 
 void WarRoomSquadDeployment::SetSquadOwner(int32_t row, int32_t owner, int32_t slot)
 {
-    CampaignState* state = CurrentState();
+    CampaignState* state = CampaignManager::CurrentState();
     if (state == nullptr || row < 0 || row >= kRowCount || state->GetSquad(row) == nullptr)
     {
         return;
     }
-    CampaignNetwork* network = Network();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     if (network != nullptr &&
         network->SendSquadOwner(row, owner, slot, CampaignNetwork::kAskPolicy))
     {
@@ -625,7 +610,7 @@ void WarRoomSquadDeployment::OnDeployRelease()
     {
         return;  // over the cap the squads cannot deploy
     }
-    const CampaignState* state = CurrentState();
+    const CampaignState* state = CampaignManager::CurrentState();
     const WarRoomController* controller = WarRoomController::Instance();
     const CampaignMission* mission =
         state != nullptr && controller != nullptr

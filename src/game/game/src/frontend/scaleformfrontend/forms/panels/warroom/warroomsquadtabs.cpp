@@ -30,18 +30,6 @@ constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
 constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
 constexpr int32_t kInviteScopeMatch = 1;
 
-CampaignState* CurrentState()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
-CampaignNetwork* Network()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetNetwork() : nullptr;
-}
-
 Net::MatchInterface* Match()
 {
     Net::NetworkManager* network = Net::NetworkManager::Get();
@@ -184,7 +172,7 @@ void WarRoomSquadTabs::Refresh()
     {
         tab.squad = -1;
     }
-    const CampaignState* state = CurrentState();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (state != nullptr)
     {
         CampaignState::DeploymentList lists[3];
@@ -194,8 +182,8 @@ void WarRoomSquadTabs::Refresh()
             lists[1].clear();
         }
         const bool headers = !lists[1].empty() || !lists[2].empty();
-        const int32_t local = GetCoopOwnerValue(0, Network());
-        const int32_t partner = GetCoopOwnerValue(1, Network());
+        const int32_t local = GetCoopOwnerValue(0, CampaignManager::CurrentNetwork());
+        const int32_t partner = GetCoopOwnerValue(1, CampaignManager::CurrentNetwork());
         const Header* groupHeaders[3] = {&m_selfHeader, &m_allyHeader, &m_unownedHeader};
         float y = kFirstTabY;
         size_t next = 0;
@@ -285,7 +273,7 @@ void WarRoomSquadTabs::FillTab(Tab& tab, int32_t squadIndex, const CampaignSquad
 
 void WarRoomSquadTabs::RefreshButtons(bool shown)
 {
-    const CampaignState* state = CurrentState();
+    const CampaignState* state = CampaignManager::CurrentState();
     const bool networked = CampaignManager::IsNetworkCampaign();
     Net::MatchInterface* match = Match();
     m_exit->SetVisible(shown);
@@ -345,13 +333,13 @@ int32_t WarRoomSquadTabs::GetTabSquad(int32_t tab) const
 void WarRoomSquadTabs::SetSquadOwner(int32_t squad, int32_t owner, int32_t slot)
 {
     dbTracef("War Room Squad Tabs: Setting squad: %d to owner: %d", squad, owner);
-    CampaignNetwork* network = Network();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     if (network != nullptr &&
         network->SendSquadOwner(squad, owner, slot, CampaignNetwork::kAskPolicy))
     {
         return;
     }
-    if (CampaignState* state = CurrentState())
+    if (CampaignState* state = CampaignManager::CurrentState())
     {
         state->SetSquadOwner(squad, owner, slot);
     }
@@ -360,7 +348,7 @@ void WarRoomSquadTabs::SetSquadOwner(int32_t squad, int32_t owner, int32_t slot)
 
 void WarRoomSquadTabs::OnSquadOwnerChanged(int32_t squad, int32_t owner, int32_t slot)
 {
-    if (CampaignNetwork* network = Network())
+    if (CampaignNetwork* network = CampaignManager::CurrentNetwork())
     {
         network->SendSquadOwner(squad, owner, slot, CampaignNetwork::kReportPolicy);
     }
@@ -410,7 +398,7 @@ void WarRoomSquadTabs::OnButtonRelease(SFWidget* widget, const char* /*args*/)
         if (m_invitePingShown)
         {
             m_invitePing->SetFrameLabel("exit", true);
-            if (CampaignState* state = CurrentState())
+            if (CampaignState* state = CampaignManager::CurrentState())
             {
                 state->SetUIVisible(static_cast<int32_t>(kFlagInvitePing), false);
             }
