@@ -35,6 +35,11 @@ namespace
 constexpr const char* kCaptain = "sbps\\\\ordovar\\\\deepcut_captain";
 constexpr const char* kLine = "sbps\\\\ordovar\\\\quarry_line";
 constexpr const char* kBreakers = "sbps\\\\ordovar\\\\slate_breakers";
+// A completed-mission record with a wargear and one unlock, its reward not chosen yet.
+constexpr const char* kWargearAndUnlock =
+    "id = \"ash_fields_c1\", armybuilder_wargear = \"wargear\\\\wargear\\\\slate_pauldron\", "
+    "armybuilder_category_reward = \"upgrade\\\\ordovar\\\\layered_shields\", "
+    "armybuilder_reward_chosen = -1";
 
 struct SquadSpec
 {
@@ -80,6 +85,21 @@ struct RecordedPanel
             });
         return out;
     }
+    // The label the clip was last sent; empty when none.
+    std::string LastFrame(const std::string& path) const
+    {
+        std::string label;
+        Recording().Journal().ForEach(
+            [&](const GFxJournalEntry& entry)
+            {
+                if (entry.name == "Receive_SetFrame" && entry.args.size() >= 2 &&
+                    entry.args[0].GetString() == path)
+                {
+                    label = entry.args[1].GetString();
+                }
+            });
+        return label;
+    }
     size_t CountFrames(const std::string& path, const std::string& label) const
     {
         size_t count = 0;
@@ -121,23 +141,21 @@ protected:
             text += " },\n";
         }
         m_folder.Write("campaign/xp2_ordovar/default_profile/squads.lua", text + "}\n");
-        if (!completed.empty())
+        // The sample's campaign table, with the record when one is given (written every time,
+        // so that a test loading twice starts from the sample again).
+        std::ifstream in(testsupport::SampleDataFolder() +
+                         "/campaign/xp2_ordovar/default_profile/campaign.lua");
+        std::stringstream sample;
+        sample << in.rdbuf();
+        std::string campaign = sample.str();
+        const std::string empty = "completed_missions = {},";
+        const size_t at = campaign.find(empty);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos && !completed.empty())
         {
-            std::ifstream in(testsupport::SampleDataFolder() +
-                             "/campaign/xp2_ordovar/default_profile/campaign.lua");
-            std::stringstream sample;
-            sample << in.rdbuf();
-            std::string campaign = sample.str();
-            const std::string empty = "completed_missions = {},";
-            const size_t at = campaign.find(empty);
-            EXPECT_NE(at, std::string::npos);
-            if (at != std::string::npos)
-            {
-                campaign.replace(at, empty.size(),
-                                 "completed_missions = { { " + completed + " } },");
-            }
-            m_folder.Write("campaign/xp2_ordovar/default_profile/campaign.lua", campaign);
+            campaign.replace(at, empty.size(), "completed_missions = { { " + completed + " } },");
         }
+        m_folder.Write("campaign/xp2_ordovar/default_profile/campaign.lua", campaign);
         auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
         CampaignState* raw = state.get();
         EXPECT_TRUE(raw->LoadProfileTables("data:campaign/xp2_ordovar/default_profile/"));
@@ -228,6 +246,10 @@ TEST_F(WarRoomPanelsTest, HeroModeFreesTheSquadsPopulation)
     }
     EXPECT_TRUE(deployment.Shown("/hero_01/support_top"));
     EXPECT_FALSE(deployment.Shown("/hero_01/hero_top"));
+    // The row's clip shows the mode; the traits are muted in hero mode only.
+    EXPECT_EQ(deployment.LastFrame("/hero_01"), "support");
+    EXPECT_EQ(deployment.LastFrame("/hero_02"), "support");
+    EXPECT_FALSE(deployment.Shown("/traits_00/trait_00/mute"));
 }
 
 TEST_F(WarRoomPanelsTest, APopulationOverTheCapBlocksDeploy)
@@ -440,6 +462,71 @@ TEST_F(WarRoomPanelsTest, ALevelUpMessageEntersOnceAndLeavesWhenThePointsAreSpen
     EXPECT_EQ(tabs.CountFrames(message, "enter"), 1u);
 }
 
+TEST_F(WarRoomPanelsTest, APingEntersForSomethingNewAndHidesWhenItsExitEnds)
+{
+    CampaignState& state = Load({{kCaptain}});
+    state.GetSquad(0)->SetTabPing(true);
+    RecordedPanel<WarRoomSquadTabs> tabs;
+    tabs.Show();
+    const std::string ping = "/tab00/portrait_mc/ping";
+    EXPECT_TRUE(tabs.Shown(ping));
+    tabs.panel.Refresh();
+    EXPECT_EQ(tabs.CountFrames(ping, "enter"), 1u);
+
+    state.GetSquad(0)->SetTabPing(false);
+    tabs.panel.Refresh();
+    EXPECT_EQ(tabs.CountFrames(ping, "exit"), 1u);
+    EXPECT_TRUE(tabs.Shown(ping));  // until its animation has ended
+    tabs.Recording().RaiseFSCommand(WarRoomSquadTabs::kPingExitEvent, "/tab01/portrait_mc/ping");
+    EXPECT_TRUE(tabs.Shown(ping));
+    tabs.Recording().RaiseFSCommand(WarRoomSquadTabs::kPingExitEvent, ping.c_str());
+    EXPECT_FALSE(tabs.Shown(ping));
+}
+
+TEST_F(WarRoomPanelsTest, TheSideButtonsFollowTheCampaign)
+{
+    const struct
+    {
+        bool completed;
+        bool deploymentFlag;
+        bool reward;
+        bool deployment;
+    } cases[] = {
+        {false, false, false, false},
+        {true, false, true, false},  // a reward still to choose
+        {false, true, false, true},  // the campaign scripts opened the deployment
+    };
+    for (const auto& c : cases)
+    {
+        CampaignState& state = Load({{kCaptain}}, c.completed ? kWargearAndUnlock : "");
+        state.SetUIVisible(static_cast<int32_t>(WarRoomSquadTabs::kFlagDeployment),
+                           c.deploymentFlag);
+        RecordedPanel<WarRoomSquadTabs> tabs;
+        tabs.Show();
+        EXPECT_EQ(tabs.Shown("/reward_btn_mc"), c.reward) << c.completed;
+        EXPECT_EQ(tabs.Shown("/deployment_btn_mc"), c.deploymentFlag);
+        EXPECT_TRUE(tabs.Shown("/exit_mc"));
+        EXPECT_FALSE(tabs.Widget("/invite_to_coop_btn_mc")->IsEnabled());  // no match
+        EXPECT_FALSE(tabs.Shown("/bridge_tutorial_btn_mc"));               // no tutorial panel
+    }
+}
+
+TEST_F(WarRoomPanelsTest, AnOwnerChangeMovesTheTabToItsGroup)
+{
+    CampaignState& state = Load({{kCaptain, 1}, {kLine, 1}});
+    MakeNetworked();
+    RecordedPanel<WarRoomSquadTabs> tabs;
+    tabs.Show();
+    EXPECT_FALSE(tabs.Shown("/ally_header_mc"));
+    tabs.panel.SetSquadOwner(0, 2, -1);
+    EXPECT_EQ(state.GetSquad(0)->GetOwner(), 2);
+    EXPECT_TRUE(tabs.Shown("/self_header_mc"));
+    EXPECT_TRUE(tabs.Shown("/ally_header_mc"));
+    EXPECT_EQ(tabs.panel.GetTabSquad(0), 1);
+    EXPECT_EQ(tabs.panel.GetTabSquad(1), 0);
+    EXPECT_TRUE(tabs.Shown("/tab01/portrait_mc/hex_mc/ally_mc"));
+}
+
 TEST_F(WarRoomPanelsTest, SelectingASquadTogglesOnlyItsTab)
 {
     Load({{kCaptain}, {kLine}});
@@ -454,11 +541,6 @@ TEST_F(WarRoomPanelsTest, SelectingASquadTogglesOnlyItsTab)
 }
 
 // ---- Mission reward dialog
-
-constexpr const char* kWargearAndUnlock =
-    "id = \"ash_fields_c1\", armybuilder_wargear = \"wargear\\\\wargear\\\\slate_pauldron\", "
-    "armybuilder_category_reward = \"upgrade\\\\ordovar\\\\layered_shields\", "
-    "armybuilder_reward_chosen = -1";
 
 TEST_F(WarRoomPanelsTest, AWargearAndOneUnlockShowTwoRewards)
 {
