@@ -105,6 +105,8 @@ void WarRoomMissionRewardDialog::CreateWidgets()
 {
     SetPanelMovieID(kPanelSlot, GetMovieId());
     m_intro = AddBoundWidget(new SFWidget(this, "/intro"));
+    m_twoRewards = AddBoundWidget(new SFWidget(this, kTwoRewards));
+    m_threeRewards = AddBoundWidget(new SFWidget(this, kThreeRewards));
     m_continue = static_cast<SFButton*>(
         AddBoundWidget(new SFButton(this, "/intro/reward_body/continue_btn")));
     m_dismiss = static_cast<SFButton*>(
@@ -183,8 +185,8 @@ void WarRoomMissionRewardDialog::Build()
         return;
     }
     m_base = offers == kRecordCount ? kThreeRewards : kTwoRewards;
-    m_baseClip = AddBoundWidget(new SFWidget(this, m_base.c_str()));
-    m_baseClip->SetVisible(true);
+    m_twoRewards->SetVisible(offers != kRecordCount);
+    m_threeRewards->SetVisible(offers == kRecordCount);
     bool anyShown = false;
     for (int32_t i = 0; i < kRecordCount; ++i)
     {
@@ -308,11 +310,8 @@ void WarRoomMissionRewardDialog::ClearRecords()
         }
         record = RewardRecord();
     }
-    if (m_baseClip != nullptr)
-    {
-        RemoveWidget(m_baseClip);
-        m_baseClip = nullptr;
-    }
+    m_twoRewards->SetVisible(false);
+    m_threeRewards->SetVisible(false);
     m_base.clear();
 }
 

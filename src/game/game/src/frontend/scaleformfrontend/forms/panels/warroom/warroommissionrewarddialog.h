@@ -101,7 +101,9 @@ private:
 
     std::array<RewardRecord, kRecordCount> m_records;
     std::string m_base;
-    SFWidget* m_baseClip = nullptr;
+    // The two layouts; the one in use shows, the other hides.
+    SFWidget* m_twoRewards = nullptr;
+    SFWidget* m_threeRewards = nullptr;
     int32_t m_chosen = -1;
     SFWidget* m_intro = nullptr;
     SFButton* m_continue = nullptr;
