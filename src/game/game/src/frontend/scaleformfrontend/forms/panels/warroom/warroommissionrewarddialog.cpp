@@ -142,6 +142,10 @@ void WarRoomMissionRewardDialog::AdjustViewport(int32_t width, int32_t height, f
 void WarRoomMissionRewardDialog::PlayOpening()
 {
     m_playOpening = true;
+    if (IsVisible() && !m_base.empty())
+    {
+        m_intro->SetFrameLabel("opening", true);  // asked for while the choice already shows
+    }
 }
 
 int32_t WarRoomMissionRewardDialog::GetOfferedReward(int32_t record) const

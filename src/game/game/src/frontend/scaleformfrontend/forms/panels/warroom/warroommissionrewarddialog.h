@@ -55,8 +55,9 @@ public:
     void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
                         int32_t& movieWidth, int32_t& movieHeight) override;
 
-    // The next show plays "opening" on "/intro" (the reward choice's show action asks for it);
-    // without it the dialog shows "open".
+    // Shows play "opening" on "/intro" (the reward choice's show action asks for it) until
+    // dismiss clears the wish; without it the dialog shows "open". Asked for while the choice
+    // shows, the opening plays at once.
     void PlayOpening();
     bool IsOpeningPending() const { return m_playOpening; }
     // Gives the chosen reward.
