@@ -22,7 +22,10 @@
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/campaign/missionhistoryentry.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
+#include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
@@ -268,6 +271,38 @@ TEST_F(WarRoomPanelsTest, APopulationOverTheCapBlocksDeploy)
     EXPECT_TRUE(deployment.panel.IsPopulationWithinCap());
     EXPECT_TRUE(deploy->IsEnabled());
     EXPECT_EQ(state.GetSquad(1)->GetDeploymentMode(), 1);
+}
+
+TEST(WarRoomPopulationCap, UpgradeModifiersRaiseTheCapStepByStep)
+{
+    const auto modifier =
+        [](int32_t family, uint32_t kind, int32_t usage, float value, const char* subTarget = "")
+    {
+        Modifier::Definition definition;
+        definition.targetFamily = family;
+        definition.kindIndex = kind;
+        definition.usageType = usage;
+        definition.value = value;
+        definition.targetTypeName = subTarget;
+        return Modifier(definition.ComputeLoadID(), definition, "cap");
+    };
+    const Modifier add = modifier(2, 1, Modifier::UT_Addition, 3.7f);
+    const Modifier times = modifier(2, 1, Modifier::UT_Multiplication, 1.5f);
+    const Modifier player = modifier(1, 1, Modifier::UT_Addition, 100.0f);
+    const Modifier otherKind = modifier(2, 0, Modifier::UT_Addition, 100.0f);
+    const Modifier subTarget = modifier(2, 1, Modifier::UT_Addition, 100.0f, "sbps\\line");
+    const Modifier enable = modifier(2, 1, Modifier::UT_Enable, 100.0f);
+    ApplyModifiersAction first;
+    first.modifiers = {&add, &player, &times, &otherKind, &subTarget, &enable};
+    ApplyModifiersAction nested;
+    nested.modifiers = {&add};
+    RequirementAction requirement;
+    requirement.subactions = {&nested};
+    // 10 + 3.7 = 13 (truncated), x 1.5 = 19; the requirement's child adds 3.7 again: 22.
+    EXPECT_EQ(WarRoomSquadDeployment::ApplyCapActions({&first}, 10), 19);
+    EXPECT_EQ(WarRoomSquadDeployment::ApplyCapActions({&first, &requirement}, 10), 22);
+    EXPECT_EQ(WarRoomSquadDeployment::ApplyCapActions({nullptr, &requirement}, 0), 3);
+    requirement.subactions.clear();  // the actions are the test's own
 }
 
 TEST_F(WarRoomPanelsTest, FourCountedSquadsOfPlayerTwoRefuseAFifth)

@@ -1,7 +1,6 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomsquaddeployment.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -468,14 +467,21 @@ WarRoomSquadDeployment::Population WarRoomSquadDeployment::ComputePopulation(
         {
             if (const UpgradeBag* upgrade = QueryOfGroupType<UpgradeBag>(group))
             {
-                for (const ActionInfo* action : upgrade->actions)
-                {
-                    ApplyCapModifiers(action, population.cap, 0);
-                }
+                population.cap = ApplyCapActions(upgrade->actions, population.cap);
             }
         }
     }
     return population;
+}
+
+int32_t WarRoomSquadDeployment::ApplyCapActions(const std::vector<ActionInfo*>& actions,
+                                                int32_t cap)
+{
+    for (const ActionInfo* action : actions)
+    {
+        ApplyCapModifiers(action, cap, 0);
+    }
+    return cap;
 }
 
 void WarRoomSquadDeployment::RecomputePopulation()
@@ -588,7 +594,7 @@ void WarRoomSquadDeployment::OnButtonRelease(SFWidget* widget, const char* /*arg
 
 void WarRoomSquadDeployment::OnCheatRelease(SFWidget* /*widget*/, const char* /*args*/)
 {
-    // The cheat view's buttons do nothing in this build.
+    // The cheat view's buttons have no action of their own.
 }
 
 void WarRoomSquadDeployment::OnSlotClick(int32_t row, int32_t record)

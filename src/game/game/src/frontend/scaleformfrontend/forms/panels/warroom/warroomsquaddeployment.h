@@ -17,6 +17,7 @@
 
 #include "game/scaleform/sfmovie.h"
 
+class ActionInfo;
 class CampaignState;
 class GFxMovieView;
 class SFButton;
@@ -99,6 +100,11 @@ public:
         int32_t cap = 0;
     };
     static Population ComputePopulation(const CampaignState& state);
+    // The cap as an upgrade's actions leave it: each modifier of an apply-modifiers action
+    // that targets squads (family 2) with kind 1 and no sub-target adds its value (usage 0) or
+    // multiplies by it (usage 1), the cap truncated after each step; requirement actions are
+    // walked into.
+    static int32_t ApplyCapActions(const std::vector<ActionInfo*>& actions, int32_t cap);
 
     // Movie events (public so that the contract and the tests reach them)
     // "_level0.OnSelectDropDownItem" with "<row>;<item>".
