@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,17 +30,14 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
 constexpr const char* kCaptain = "sbps\\\\ordovar\\\\deepcut_captain";
 constexpr const char* kLine = "sbps\\\\ordovar\\\\quarry_line";
 constexpr const char* kBreakers = "sbps\\\\ordovar\\\\slate_breakers";
-// A completed-mission record with a wargear and one unlock, its reward not chosen yet.
-constexpr const char* kWargearAndUnlock =
-    "id = \"ash_fields_c1\", armybuilder_wargear = \"wargear\\\\wargear\\\\slate_pauldron\", "
-    "armybuilder_category_reward = \"upgrade\\\\ordovar\\\\layered_shields\", "
-    "armybuilder_reward_chosen = -1";
+using warroomtest::kWargearAndUnlock;
 
 struct SquadSpec
 {
@@ -144,20 +139,9 @@ protected:
             text += " },\n";
         }
         m_folder.Write("campaign/xp2_ordovar/default_profile/squads.lua", text + "}\n");
-        // The sample's campaign table, with the record when one is given (written every time,
-        // so that a test loading twice starts from the sample again).
-        std::ifstream in(testsupport::SampleDataFolder() +
-                         "/campaign/xp2_ordovar/default_profile/campaign.lua");
-        std::stringstream sample;
-        sample << in.rdbuf();
-        std::string campaign = sample.str();
-        const std::string empty = "completed_missions = {},";
-        const size_t at = campaign.find(empty);
-        EXPECT_NE(at, std::string::npos);
-        if (at != std::string::npos && !completed.empty())
-        {
-            campaign.replace(at, empty.size(), "completed_missions = { { " + completed + " } },");
-        }
+        // Written every time, so that a test loading twice starts from the sample again.
+        const std::string campaign = warroomtest::CampaignTableWith(completed);
+        EXPECT_FALSE(campaign.empty());
         m_folder.Write("campaign/xp2_ordovar/default_profile/campaign.lua", campaign);
         auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
         CampaignState* raw = state.get();
@@ -373,14 +357,10 @@ public:
 TEST_F(WarRoomPanelsTest, DeployingTheLastMissionAsksFirstUnlessOverTheCap)
 {
     // The campaign's last mission is one of the first day's missions.
-    std::ifstream in(testsupport::SampleDataFolder() +
-                     "/campaign/xp2_ordovar/campaign_description.lua");
-    std::stringstream sample;
-    sample << in.rdbuf();
-    std::string description = sample.str();
-    const std::string last = "last_mission = \"ember_ford_hold\"";
-    ASSERT_NE(description.find(last), std::string::npos);
-    description.replace(description.find(last), last.size(), "last_mission = \"ash_fields_vigil\"");
+    const std::string description = warroomtest::SampleFileWith(
+        "campaign_description.lua", "last_mission = \"ember_ford_hold\"",
+        "last_mission = \"ash_fields_vigil\"");
+    ASSERT_FALSE(description.empty());
     m_folder.Write("campaign/xp2_ordovar/campaign_description.lua", description);
     CampaignState& state = Load({{kCaptain}, {kLine}});
     ASSERT_NE(state.GetCampaignRecord(), nullptr);

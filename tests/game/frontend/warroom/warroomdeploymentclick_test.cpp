@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
@@ -20,6 +18,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
 #include "support/uiinputroad.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -40,18 +39,8 @@ protected:
                        "deployment_mode = 0 },\n"
                        "}\n");
         // One completed mission whose wargear and unlock are still to choose from.
-        std::ifstream in(testsupport::SampleDataFolder() +
-                         "/campaign/xp2_ordovar/default_profile/campaign.lua");
-        std::stringstream sample;
-        sample << in.rdbuf();
-        std::string campaign = sample.str();
-        const std::string empty = "completed_missions = {},";
-        ASSERT_NE(campaign.find(empty), std::string::npos);
-        campaign.replace(campaign.find(empty), empty.size(),
-                         "completed_missions = { { id = \"ash_fields_c1\", "
-                         "armybuilder_wargear = \"wargear\\\\wargear\\\\slate_pauldron\", "
-                         "armybuilder_category_reward = \"upgrade\\\\ordovar\\\\layered_shields\", "
-                         "armybuilder_reward_chosen = -1 } },");
+        const std::string campaign = warroomtest::CampaignTableWith(warroomtest::kWargearAndUnlock);
+        ASSERT_FALSE(campaign.empty());
         m_folder.Write("campaign/xp2_ordovar/default_profile/campaign.lua", campaign);
         auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
         m_state = state.get();

@@ -1,0 +1,44 @@
+#pragma once
+
+// Sample campaign files of the War Room's panel tests, changed in one place for one test.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/gamemod/campaign/campaigntestsupport.h"
+
+namespace warroomtest
+{
+// A completed-mission record (the fields of one "completed_missions" entry) with a wargear
+// and one unlock, its reward not chosen yet.
+constexpr const char* kWargearAndUnlock =
+    "id = \"ash_fields_c1\", armybuilder_wargear = \"wargear\\\\wargear\\\\slate_pauldron\", "
+    "armybuilder_category_reward = \"upgrade\\\\ordovar\\\\layered_shields\", "
+    "armybuilder_reward_chosen = -1";
+
+// The sample campaign's file (a path below "campaign/xp2_ordovar/") with its first `from`
+// replaced by `to`; empty when the file or the text is missing.
+inline std::string SampleFileWith(const std::string& path, const std::string& from,
+                                  const std::string& to)
+{
+    std::ifstream in(testsupport::SampleDataFolder() + "/campaign/xp2_ordovar/" + path);
+    std::stringstream sample;
+    sample << in.rdbuf();
+    std::string text = sample.str();
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+    {
+        return {};
+    }
+    return text.replace(at, from.size(), to);
+}
+
+// The default profile's campaign table with one completed-mission record (none when empty).
+inline std::string CampaignTableWith(const std::string& record)
+{
+    const std::string empty = "completed_missions = {},";
+    return SampleFileWith("default_profile/campaign.lua", empty,
+                          record.empty() ? empty : "completed_missions = { { " + record + " } },");
+}
+}  // namespace warroomtest
