@@ -194,6 +194,10 @@ public:
         return static_cast<int32_t>(m_CompletedMissions.size());
     }
     const MissionHistoryEntry* GetCompletedMission(int32_t index) const;
+    // War Room: the newest completed-mission record, where the reward choice is recorded; null
+    // when none (campaignstaterewardchoice.cpp).
+    const MissionHistoryEntry* GetLastCompletedMission() const;
+    MissionHistoryEntry* GetLastCompletedMission();
     // Predicates on a name: false for a null or empty name; names compare in any case.
     bool IsMissionCompleted(const char* name) const;
     bool IsFirstMissionCompleted() const;
@@ -435,11 +439,6 @@ public:
     // and restarts the timer.
     void AccumulatePlayTime();
     void RestartPlayTimer();
-
-    // ---- War Room: the reward choice (campaignstaterewardchoice.cpp)
-    // The newest completed-mission record; null when none.
-    const MissionHistoryEntry* GetLastCompletedMission() const;
-    MissionHistoryEntry* GetLastCompletedMission();
 
     // ---- Mid-mission save (campaignmanagersave.cpp) ----------------------------------------
     // Called before a saved game's campaign state is read over this one.

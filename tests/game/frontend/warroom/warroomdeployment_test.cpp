@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,9 +123,11 @@ protected:
     }
     void TearDown() override { CampaignManager::Destroy(); }
 
-    // The sample profile with these squads and, when given, one completed-mission record
-    // (a Lua table's fields); the state becomes the manager's current one.
-    CampaignState& Load(const std::vector<SquadSpec>& squads, const std::string& completed = "")
+    // The sample profile with these squads, when given one completed-mission record (a Lua
+    // table's fields) and the campaign's flag word (the sample's without); the state becomes
+    // the manager's current one.
+    CampaignState& Load(const std::vector<SquadSpec>& squads, const std::string& completed = "",
+                        std::optional<uint32_t> flags = std::nullopt)
     {
         std::string text = "squads = {\n";
         for (const SquadSpec& squad : squads)
@@ -140,7 +143,7 @@ protected:
         }
         m_folder.Write("campaign/xp2_ordovar/default_profile/squads.lua", text + "}\n");
         // Written every time, so that a test loading twice starts from the sample again.
-        const std::string campaign = warroomtest::CampaignTableWith(completed);
+        const std::string campaign = warroomtest::CampaignTableWith(completed, flags);
         EXPECT_FALSE(campaign.empty());
         m_folder.Write("campaign/xp2_ordovar/default_profile/campaign.lua", campaign);
         auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
@@ -513,9 +516,8 @@ TEST_F(WarRoomPanelsTest, TheSideButtonsFollowTheCampaign)
     };
     for (const auto& c : cases)
     {
-        CampaignState& state = Load({{kCaptain}}, c.completed ? kWargearAndUnlock : "");
-        state.SetUIVisible(static_cast<int32_t>(WarRoomSquadTabs::kFlagDeployment),
-                           c.deploymentFlag);
+        Load({{kCaptain}}, c.completed ? kWargearAndUnlock : "",
+             c.deploymentFlag ? WarRoomSquadTabs::kFlagDeployment : 0);
         RecordedPanel<WarRoomSquadTabs> tabs;
         tabs.Show();
         EXPECT_EQ(tabs.Shown("/reward_btn_mc"), c.reward) << c.completed;
@@ -591,7 +593,7 @@ TEST_F(WarRoomPanelsTest, ContinueWaitsForAClickThenGivesTheReward)
     const int32_t notices = state.GetNotificationCount();
     EXPECT_FALSE(dialog.panel.IsContinueEnabled());
     dialog.panel.OnContinueClicked();
-    EXPECT_TRUE(state.IsRewardChoicePending());
+    EXPECT_NE(WarRoomMissionRewardDialog::FindPendingRecord(), nullptr);
     EXPECT_EQ(state.GetNotificationCount(), notices);
 
     dialog.panel.SelectRecord(0);
@@ -599,7 +601,7 @@ TEST_F(WarRoomPanelsTest, ContinueWaitsForAClickThenGivesTheReward)
     EXPECT_TRUE(dialog.Shown("/intro/reward_body/two_rewards/reward_00/reward_icon/highlight"));
     EXPECT_EQ(dialog.panel.GetChosenReward(), 0);
     dialog.panel.OnContinueClicked();
-    EXPECT_FALSE(state.IsRewardChoicePending());
+    EXPECT_EQ(WarRoomMissionRewardDialog::FindPendingRecord(), nullptr);
     EXPECT_EQ(state.GetLastCompletedMission()->GetArmyBuilderRewardChosen(), 0);
     EXPECT_EQ(state.GetNotificationCount(), notices + 1);
     const PropertyBagGroup* wargear = state.GetLastCompletedMission()->GetArmyBuilderReward(0);
@@ -620,7 +622,7 @@ TEST_F(WarRoomPanelsTest, DismissLeavesTheRewardAskedFor)
     dialog.panel.SelectRecord(1);
     dialog.panel.OnDismissClicked();
     EXPECT_FALSE(dialog.panel.IsOpeningPending());
-    EXPECT_TRUE(state.IsRewardChoicePending());
+    EXPECT_NE(WarRoomMissionRewardDialog::FindPendingRecord(), nullptr);
     EXPECT_EQ(state.GetLastCompletedMission()->GetArmyBuilderRewardChosen(), -1);
 
     // The squad tabs keep the reward button, and the next show offers the choice again.

@@ -2,7 +2,9 @@
 
 // Sample campaign files of the War Room's panel tests, changed in one place for one test.
 
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -34,11 +36,21 @@ inline std::string SampleFileWith(const std::string& path, const std::string& fr
     return text.replace(at, from.size(), to);
 }
 
-// The default profile's campaign table with one completed-mission record (none when empty).
-inline std::string CampaignTableWith(const std::string& record)
+// The default profile's campaign table with one completed-mission record (none when empty)
+// and, when given, the campaign's flag word ("ui_visibility") in place of the sample's.
+inline std::string CampaignTableWith(const std::string& record,
+                                     std::optional<uint32_t> flags = std::nullopt)
 {
     const std::string empty = "completed_missions = {},";
-    return SampleFileWith("default_profile/campaign.lua", empty,
-                          record.empty() ? empty : "completed_missions = { { " + record + " } },");
+    std::string table =
+        SampleFileWith("default_profile/campaign.lua", empty,
+                       record.empty() ? empty : "completed_missions = { { " + record + " } },");
+    const std::string sampleFlags = "ui_visibility = 0x1DC07,";
+    const size_t at = table.find(sampleFlags);
+    if (flags.has_value() && at != std::string::npos)
+    {
+        table.replace(at, sampleFlags.size(), "ui_visibility = " + std::to_string(*flags) + ",");
+    }
+    return table;
 }
 }  // namespace warroomtest

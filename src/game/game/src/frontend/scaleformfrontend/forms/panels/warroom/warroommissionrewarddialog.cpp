@@ -35,14 +35,6 @@ constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
 constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
 constexpr const char* kContentSource = "WarRoomMissionRewardDialog::OnContinueClicked";
 
-// The record whose reward is still to be chosen; null when there is none.
-MissionHistoryEntry* PendingRecord()
-{
-    CampaignState* state = CampaignManager::CurrentState();
-    MissionHistoryEntry* record = state != nullptr ? state->GetLastCompletedMission() : nullptr;
-    return record != nullptr && record->GetArmyBuilderRewardChosen() == -1 ? record : nullptr;
-}
-
 bool IsOfType(const PropertyBagGroup* group, int32_t type)
 {
     return group != nullptr && group->GetType() == type;
@@ -99,6 +91,13 @@ WarRoomMissionRewardDialog::~WarRoomMissionRewardDialog()
 WarRoomMissionRewardDialog* WarRoomMissionRewardDialog::Find()
 {
     return dynamic_cast<WarRoomMissionRewardDialog*>(FindPanelMovie(kPanelSlot));
+}
+
+MissionHistoryEntry* WarRoomMissionRewardDialog::FindPendingRecord()
+{
+    CampaignState* state = CampaignManager::CurrentState();
+    MissionHistoryEntry* record = state != nullptr ? state->GetLastCompletedMission() : nullptr;
+    return record != nullptr && record->GetArmyBuilderRewardChosen() == -1 ? record : nullptr;
 }
 
 void WarRoomMissionRewardDialog::CreateWidgets()
@@ -170,7 +169,7 @@ void WarRoomMissionRewardDialog::Build()
     m_continue->SetEnabled(false);
     FEHelpers::WarRoom::PopulateDescriptionScrollbox(this, u"");
 
-    const MissionHistoryEntry* entry = PendingRecord();
+    const MissionHistoryEntry* entry = FindPendingRecord();
     int32_t offers = 0;
     if (entry != nullptr)
     {
@@ -403,7 +402,7 @@ void WarRoomMissionRewardDialog::OnDismissClicked()
 void WarRoomMissionRewardDialog::OnContinueClicked()
 {
     CampaignState* state = CampaignManager::CurrentState();
-    MissionHistoryEntry* entry = PendingRecord();
+    MissionHistoryEntry* entry = FindPendingRecord();
     if (state == nullptr || entry == nullptr || m_chosen < 0)
     {
         return;  // nothing chosen yet, or the choice is already made

@@ -19,6 +19,7 @@
 #include "game/scaleform/sfmovie.h"
 
 class GFxMovieView;
+class MissionHistoryEntry;
 class PropertyBagGroup;
 class SFButton;
 class SFImage;
@@ -65,6 +66,9 @@ public:
     void OnDismissClicked();
     // A reward's hit area released: it becomes the choice.
     void SelectRecord(int32_t record);
+
+    // The newest completed-mission record while its reward is still to choose; null otherwise.
+    static MissionHistoryEntry* FindPendingRecord();
 
     // What the choice offers: the record's reward index (-1 none) and the chosen index.
     int32_t GetOfferedReward(int32_t record) const;

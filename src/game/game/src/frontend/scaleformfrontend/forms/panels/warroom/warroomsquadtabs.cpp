@@ -6,6 +6,7 @@
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroommissionrewarddialog.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomsquaddeployment.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomtutorial.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomviewport.h"
@@ -29,6 +30,12 @@ namespace
 constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
 constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
 constexpr int32_t kInviteScopeMatch = 1;
+
+// Every bit of the mask is set in the campaign's flag word.
+bool HasFlag(const CampaignState& state, uint32_t mask)
+{
+    return (static_cast<uint32_t>(state.GetUIVisibility()) & mask) == mask;
+}
 
 Net::MatchInterface* Match()
 {
@@ -279,18 +286,17 @@ void WarRoomSquadTabs::RefreshButtons(bool shown)
     m_exit->SetVisible(shown);
     m_invite->SetVisible(shown);
     m_invite->SetEnabled(!networked && match != nullptr && match->IsConnected());
-    m_invitePingShown = shown && m_invite->IsEnabled() && state != nullptr &&
-                        state->IsUIVisible(static_cast<int32_t>(kFlagInvitePing));
+    m_invitePingShown =
+        shown && m_invite->IsEnabled() && state != nullptr && HasFlag(*state, kFlagInvitePing);
     m_invitePing->SetVisible(m_invitePingShown);
     if (m_invitePingShown)
     {
         m_invitePing->SetFrameLabel("enter", true);
     }
     m_tutorial->SetVisible(shown && WarRoomTutorial::Find() != nullptr);
-    m_deployment->SetVisible(shown && state != nullptr &&
-                             state->IsUIVisible(static_cast<int32_t>(kFlagDeployment)));
+    m_deployment->SetVisible(shown && state != nullptr && HasFlag(*state, kFlagDeployment));
     m_reward->SetVisible(shown && (!networked || (match != nullptr && match->IsHost())) &&
-                         state != nullptr && state->IsRewardChoicePending());
+                         WarRoomMissionRewardDialog::FindPendingRecord() != nullptr);
 }
 
 void WarRoomSquadTabs::SetSelectedSquad(int32_t index)
@@ -398,9 +404,9 @@ void WarRoomSquadTabs::OnButtonRelease(SFWidget* widget, const char* /*args*/)
         if (m_invitePingShown)
         {
             m_invitePing->SetFrameLabel("exit", true);
-            if (CampaignState* state = CampaignManager::CurrentState())
+            if (controller != nullptr)
             {
-                state->SetUIVisible(static_cast<int32_t>(kFlagInvitePing), false);
+                controller->SetCampaignFlag(kFlagInvitePing, false);
             }
             m_invitePingShown = false;
         }
