@@ -70,6 +70,18 @@ public:
     static void Destroy();
     static bool IsNetworkCampaign();
     static bool IsOfflineProfile();
+    // ---- War Room: the running campaign's state and network; null without a manager (or a
+    // current state).
+    static CampaignState* CurrentState()
+    {
+        CampaignManager* manager = Instance();
+        return manager != nullptr ? manager->GetCurrentState() : nullptr;
+    }
+    static CampaignNetwork* CurrentNetwork()
+    {
+        CampaignManager* manager = Instance();
+        return manager != nullptr ? manager->GetNetwork() : nullptr;
+    }
 
     // `randomSeed`: tests give the generator a fixed seed; otherwise seed 4, then a fresh one.
     // `account`: the user storage and sign-in state; null uses the account service's.

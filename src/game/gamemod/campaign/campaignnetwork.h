@@ -36,7 +36,26 @@ public:
     // sent (the War Room changes its own state).
     void SendPlanetChange(int32_t planetIndex);
 
+    // ---- War Room: the deployment's, squad tabs' and reward dialog's requests
+    // Policy 0 asks: a guest's change goes to the host as a request and the answer true says
+    // it was taken (the caller leaves its campaign state alone until the host reports back);
+    // false says this machine decides (no partner, or the host) and the caller applies the
+    // change at once. Policy 1 reports an applied change to the partner (nothing without one)
+    // and answers false.
+    static constexpr int32_t kAskPolicy = 0;
+    static constexpr int32_t kReportPolicy = 1;
+    bool SendDeploymentMode(int32_t squadIndex, int32_t mode, int32_t policy);
+    bool SendSquadOwner(int32_t squadIndex, int32_t owner, int32_t slot, int32_t policy);
+    // The reward chosen in the last completed-mission record, and the reward given (the
+    // group's id and blueprint type), to the partner; nothing without one.
+    void SendRewardChoiceIndex(int32_t index);
+    void SendReward(uint32_t groupId, int32_t blueprintType);
+
 private:
+    // Whether a request of policy 0 goes to the host: a partner is linked and this machine
+    // does not host the campaign's match.
+    bool IsGuestRequest(int32_t policy) const;
+
     mutable std::mutex m_lock;  // guards m_id
     uint64_t m_id = kNoID;
     // campaignnetwork.cpp: whether the campaign message layer has linked a partner (guarded by

@@ -313,6 +313,14 @@ void CampaignSquad::LoadProfile(Velloc& state, const CampaignDescription* descri
     state.GetBoolean("is_in_doubt", m_InDoubt);
     state.GetBoolean("locked_if_doubting", m_LockedIfDoubting);
     state.GetBoolean("keep_during_import", m_KeepDuringImport);
+    char support[kNameBufferSize] = {};
+    if (state.GetString("support_blueprint", support, sizeof(support)))
+    {
+        m_SupportBlueprint = FindSquadBlueprint(support);
+    }
+    int32_t mode = kDeployHero;
+    GetCampaignInt(state, "deployment_mode", mode);
+    SetDeploymentMode(mode);
     ValidateWargear(nullptr);
 }
 
@@ -347,6 +355,10 @@ void CampaignSquad::WriteBinary(fs::ByteStreamAdapter& out) const
     out.WriteBool(m_LockedIfDoubting);
     out.WriteBool(m_KeepDuringImport);
     out.WriteBool(m_WillDeploy);
+    out.WriteString(m_SupportBlueprint != nullptr
+                        ? std::string_view(m_SupportBlueprint->GetFilename())
+                        : std::string_view());
+    out.WriteInt32(m_DeploymentMode);
 }
 
 bool CampaignSquad::ReadBinary(fs::ByteStreamAdapter& in, const CampaignDescription* description)
@@ -468,6 +480,13 @@ bool CampaignSquad::ReadBinaryRecord(fs::ByteStreamAdapter& in,
     {
         m_WillDeploy = in.ReadBool();
     }
+    if (version >= 11)
+    {
+        char support[kNameBufferSize] = {};
+        in.ReadString(support, sizeof(support));
+        m_SupportBlueprint = support[0] != '\0' ? FindSquadBlueprint(support) : nullptr;
+        SetDeploymentMode(in.ReadInt32());
+    }
     ValidateWargear(nullptr);
     return true;
 }
@@ -529,4 +548,18 @@ void CampaignSquad::AddToChecksum(CRCBlock& block) const
     AddCRCValue(block, s_keep, m_KeepDuringImport);
     AddCRCValue(block, s_willDeploy, m_WillDeploy);
     PopCRCSection(block);
+}
+
+std::vector<const PropertyBagGroup*> CampaignSquad::GetBlueprints() const
+{
+    std::vector<const PropertyBagGroup*> out;
+    if (m_PBG != nullptr)
+    {
+        out.push_back(m_PBG);
+        if (m_SupportBlueprint != nullptr)
+        {
+            out.push_back(m_SupportBlueprint);
+        }
+    }
+    return out;
 }

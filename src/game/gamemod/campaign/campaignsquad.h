@@ -55,7 +55,7 @@ public:
         OwnerHost = 1,
         OwnerClient = 2,  // the joining player of a co-operative campaign
     };
-    static constexpr int32_t kBinaryVersion = 10;
+    static constexpr int32_t kBinaryVersion = 11;
 
     CampaignSquad() = default;
 
@@ -103,6 +103,23 @@ public:
     void SetTabPing(bool ping) { m_TabPing = ping; }
     bool GetWillDeploy() const { return m_WillDeploy; }
     void SetWillDeploy(bool willDeploy) { m_WillDeploy = willDeploy; }
+
+    // ---- War Room: hero and support variants
+    // A squad may have a support variant beside its own (hero) blueprint ("support_blueprint"
+    // in a profile); the deployment mode says which goes into the next mission (1 hero, the
+    // default; 0 support).
+    static constexpr int32_t kDeployHero = 1;
+    static constexpr int32_t kDeploySupport = 0;
+    // The own blueprint, then the support variant when there is one; empty without a blueprint.
+    std::vector<const PropertyBagGroup*> GetBlueprints() const;
+    const PropertyBagGroup* GetSupportBlueprint() const { return m_SupportBlueprint; }
+    void SetSupportBlueprint(const PropertyBagGroup* blueprint) { m_SupportBlueprint = blueprint; }
+    int32_t GetDeploymentMode() const { return m_DeploymentMode; }
+    // Any value other than 0 is hero mode.
+    void SetDeploymentMode(int32_t mode)
+    {
+        m_DeploymentMode = mode != 0 ? kDeployHero : kDeploySupport;
+    }
 
     // What the squad was at its last deployment.
     const CampaignSquadStats& GetDeployedStats() const { return m_DeployedStats; }
@@ -249,4 +266,7 @@ private:
     bool m_KeepDuringImport = false;
     bool m_WillDeploy = true;
     const LevelXPTable* m_LevelTable = nullptr;  // owned by the levelling tuning
+    // War Room: the support variant (record version 11)
+    const PropertyBagGroup* m_SupportBlueprint = nullptr;
+    int32_t m_DeploymentMode = kDeployHero;
 };

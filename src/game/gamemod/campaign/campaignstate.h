@@ -194,6 +194,10 @@ public:
         return static_cast<int32_t>(m_CompletedMissions.size());
     }
     const MissionHistoryEntry* GetCompletedMission(int32_t index) const;
+    // War Room: the newest completed-mission record, where the reward choice is recorded; null
+    // when none (campaignstaterewardchoice.cpp).
+    const MissionHistoryEntry* GetLastCompletedMission() const;
+    MissionHistoryEntry* GetLastCompletedMission();
     // Predicates on a name: false for a null or empty name; names compare in any case.
     bool IsMissionCompleted(const char* name) const;
     bool IsFirstMissionCompleted() const;

@@ -1,9 +1,17 @@
 #pragma once
 
-// What the War Room's tests share: a new campaign of the sample's "xp2_ordovar", made current.
+// What the War Room's tests share: a new campaign of the sample's "xp2_ordovar", made current,
+// and the sample campaign's files changed in one place for one test.
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "support/tempfolder.h"
 
@@ -25,5 +33,47 @@ inline CampaignState* StartSampleCampaign(const testsupport::TempFolder& folder)
     }
     manager->ActivateSaveSlot(slot, false, false);
     return manager->GetCurrentState();
+}
+
+// A completed-mission record (the fields of one "completed_missions" entry) with a wargear
+// and one unlock, its reward not chosen yet.
+constexpr const char* kWargearAndUnlock =
+    "id = \"ash_fields_c1\", armybuilder_wargear = \"wargear\\\\wargear\\\\slate_pauldron\", "
+    "armybuilder_category_reward = \"upgrade\\\\ordovar\\\\layered_shields\", "
+    "armybuilder_reward_chosen = -1";
+
+// The sample campaign's file (a path below "campaign/xp2_ordovar/") with its first `from`
+// replaced by `to`; empty when the file or the text is missing.
+inline std::string SampleFileWith(const std::string& path, const std::string& from,
+                                  const std::string& to)
+{
+    std::ifstream in(testsupport::SampleDataFolder() + "/campaign/xp2_ordovar/" + path);
+    std::stringstream sample;
+    sample << in.rdbuf();
+    std::string text = sample.str();
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+    {
+        return {};
+    }
+    return text.replace(at, from.size(), to);
+}
+
+// The default profile's campaign table with one completed-mission record (none when empty)
+// and, when given, the campaign's flag word ("ui_visibility") in place of the sample's.
+inline std::string CampaignTableWith(const std::string& record,
+                                     std::optional<uint32_t> flags = std::nullopt)
+{
+    const std::string empty = "completed_missions = {},";
+    std::string table =
+        SampleFileWith("default_profile/campaign.lua", empty,
+                       record.empty() ? empty : "completed_missions = { { " + record + " } },");
+    const std::string sampleFlags = "ui_visibility = 0x1DC07,";
+    const size_t at = table.find(sampleFlags);
+    if (flags.has_value() && at != std::string::npos)
+    {
+        table.replace(at, sampleFlags.size(), "ui_visibility = " + std::to_string(*flags) + ",");
+    }
+    return table;
 }
 }  // namespace warroomtest

@@ -632,7 +632,7 @@ TEST_F(CampaignSquadTest, BinaryRecordRoundTrips)
         "melee = 4, offense = 1 }, preferred_owner = 2, is_in_doubt = true, locked_if_doubting = "
         "true, keep_during_import = true");
     const std::vector<uint8_t> bytes = Bytes(squad);
-    EXPECT_EQ(IntAt(bytes, 0), 10);
+    EXPECT_EQ(IntAt(bytes, 0), 11);
     CampaignSquad read;
     uint64_t consumed = 0;
     ASSERT_TRUE(Read(read, bytes, &consumed));
@@ -752,6 +752,43 @@ TEST_F(CampaignSquadTest, OlderVersionsAndExcessSlotEntries)
     EXPECT_NE(capture.Lines()[0].find("too many items"), std::string::npos);
 }
 
+TEST_F(CampaignSquadTest, TheSupportVariantAndDeploymentModeKeepThroughTheSavedGame)
+{
+    ASSERT_TRUE(Load());
+    const struct
+    {
+        const char* profile;
+        size_t blueprints;
+        int32_t mode;
+    } cases[] = {
+        {"blueprint = [[sbps\\open]]", 1, CampaignSquad::kDeployHero},
+        {"blueprint = [[sbps\\open]], deployment_mode = 0", 1, CampaignSquad::kDeploySupport},
+        {"blueprint = [[sbps\\open]], support_blueprint = [[sbps\\capped]], deployment_mode = 0", 2,
+         CampaignSquad::kDeploySupport},
+        {"blueprint = [[sbps\\open]], support_blueprint = [[sbps\\nothing]], deployment_mode = 7",
+         1, CampaignSquad::kDeployHero},
+    };
+    for (const auto& c : cases)
+    {
+        const CampaignSquad squad = Profile(c.profile);
+        EXPECT_EQ(squad.GetBlueprints().size(), c.blueprints) << c.profile;
+        EXPECT_EQ(squad.GetDeploymentMode(), c.mode) << c.profile;
+        CampaignSquad read;
+        ASSERT_TRUE(Read(read, Bytes(squad))) << c.profile;
+        EXPECT_EQ(read.GetBlueprints(), squad.GetBlueprints()) << c.profile;
+        EXPECT_EQ(read.GetDeploymentMode(), c.mode) << c.profile;
+    }
+    // A version 10 record has neither: one blueprint in hero mode.
+    const CampaignSquad variant = Profile(cases[2].profile);
+    std::vector<uint8_t> tenth = Bytes(variant);
+    tenth.resize(tenth.size() - 4 - (4 + variant.GetSupportBlueprint()->GetFilename().size()));
+    tenth[0] = 10;
+    CampaignSquad old;
+    ASSERT_TRUE(Read(old, tenth));
+    EXPECT_EQ(old.GetBlueprints().size(), 1u);
+    EXPECT_EQ(old.GetDeploymentMode(), CampaignSquad::kDeployHero);
+}
+
 TEST_F(CampaignSquadTest, TruncatedAndGarbageRecordsLeaveTheSquadUnchanged)
 {
     ASSERT_TRUE(Load());
@@ -768,7 +805,7 @@ TEST_F(CampaignSquadTest, TruncatedAndGarbageRecordsLeaveTheSquadUnchanged)
         EXPECT_EQ(Bytes(squad), before) << length;
     }
     const std::vector<std::vector<uint8_t>> garbage = {
-        RecordWriter().Head(11).Bytes(),
+        RecordWriter().Head(12).Bytes(),
         RecordWriter().Head(0).Bytes(),
         RecordWriter().Ints({-3}).Bytes(),
         RecordWriter().Head(10).Ints({0, 0, 0, 0, 0, -1}).Bytes(),          // slot count

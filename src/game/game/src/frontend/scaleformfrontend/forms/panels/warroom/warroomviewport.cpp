@@ -19,3 +19,13 @@ WarRoomFit FitWarRoomPanel(int32_t windowWidth, int32_t windowHeight, float fact
     fit.height = static_cast<int32_t>(std::lround(static_cast<float>(movieHeight) * fit.scale));
     return fit;
 }
+
+void FitWarRoomPanelCentred(int32_t width, int32_t height, float factor, int32_t& left,
+                            int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
+    const WarRoomFit fit = FitWarRoomPanel(width, height, factor, movieWidth, movieHeight);
+    movieWidth = fit.width;
+    movieHeight = fit.height;
+    left = (width - fit.width) / 2;
+    top = (height - fit.height) / 2;
+}

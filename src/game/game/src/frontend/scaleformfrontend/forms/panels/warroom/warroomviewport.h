@@ -17,3 +17,9 @@ struct WarRoomFit
 // height gives the native size at scale 1.
 WarRoomFit FitWarRoomPanel(int32_t windowWidth, int32_t windowHeight, float factor,
                            int32_t movieWidth, int32_t movieHeight);
+
+// ---- War Room: a panel centred in the window
+// The fit of the movie's native size (`movieWidth` x `movieHeight` in, the fitted size out),
+// placed in the middle of the `width` x `height` window.
+void FitWarRoomPanelCentred(int32_t width, int32_t height, float factor, int32_t& left,
+                            int32_t& top, int32_t& movieWidth, int32_t& movieHeight);
