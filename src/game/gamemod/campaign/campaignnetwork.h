@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <mutex>
 
+class CampaignState;
+
 class CampaignNetwork
 {
 public:
@@ -22,7 +24,40 @@ public:
     void SendSaveNotice();
     void SendLeaveNotice();
 
+    // ---- War Room: wargear and attribute point requests
+    // The squad window's changes of a campaign, asked as requests. Without a partner the
+    // change is made on the given state at once (main thread): Applied when the state took it,
+    // Refused when the state refused it (nothing changed). A co-operative guest's request goes
+    // to the host instead (Requested, nothing changed here); the host's report of the change
+    // reaches the squad window later.
+    enum class RequestResult
+    {
+        Applied,
+        Refused,
+        Requested,
+    };
+    RequestResult SendEquip(CampaignState& state, int32_t squad, int32_t slot, int32_t type,
+                            int32_t cell);
+    RequestResult SendUnequip(CampaignState& state, int32_t squad, int32_t slot, int32_t cell);
+    RequestResult SendMoveItem(CampaignState& state, int32_t type, int32_t from, int32_t to);
+    RequestResult SendEquipSwap(CampaignState& state, int32_t squad, int32_t slot, int32_t type,
+                                int32_t cell);
+    // The item leaves the campaign for good (CampaignState::DestroyWargear); what the squad
+    // gives up with it goes back to the inventory. Refused for an empty place and for wargear
+    // that may not be destroyed.
+    RequestResult SendThrowAwayItem(CampaignState& state, int32_t type, int32_t cell);
+    RequestResult SendThrowAwayEquipped(CampaignState& state, int32_t squad, int32_t slot);
+    // Attribute points (tracks 0..4); the items the squad's new points release go back to the
+    // inventory.
+    RequestResult SendSpendPoint(CampaignState& state, int32_t squad, int32_t track);
+    RequestResult SendUndoPoints(CampaignState& state, int32_t squad);
+    RequestResult SendResetPoints(CampaignState& state, int32_t squad);
+
 private:
+    // Whether this machine is a guest whose changes the host makes (never yet: no message layer
+    // links a partner).
+    bool IsGuest() const;
+
     mutable std::mutex m_lock;  // guards m_id
     uint64_t m_id = kNoID;
     // campaignnetwork.cpp: whether the campaign message layer has linked a partner (guarded by
