@@ -24,6 +24,8 @@
 #include "game/scaleform/sfmovie.h"
 
 class CampaignSquad;
+struct CampaignSquadStats;
+struct LevelBonusEntry;
 class CampaignState;
 class GFxMovieView;
 class PaperdollView;
@@ -197,6 +199,10 @@ public:
     void OnUnlockTraitDone(const char* args);
     void OnUnlockRollOver(SFWidget* widget);
     void OnUnlockRollOut(SFWidget* widget);
+    // Fills track t's five unlock records from its entries (entry 0 unused) for p points in
+    // the track; a trait reached for the first time is queued for its announcement.
+    void FillUnlockRecords(int32_t track, int32_t points,
+                           const std::vector<LevelBonusEntry>& entries);
     const std::deque<TraitMessage>& GetTraitMessages() const { return m_traitMessages; }
     bool IsTraitMessageShowing() const { return m_messageShowing; }
     int32_t GetAnnouncedTrait(int32_t track) const;
@@ -288,8 +294,7 @@ private:
     void OnViewReleased(int32_t newOwner);
 
     // Levelling
-    void FillUnlocks(int32_t track, const CampaignSquad& squad,
-                     const struct CampaignSquadStats& stats);
+    void FillUnlocks(int32_t track, const CampaignSquad& squad, const CampaignSquadStats& stats);
     void ClearTraitMessages();
     void ShowNextTraitMessage();
     void RememberAnnouncedTraits(const CampaignSquad& squad);

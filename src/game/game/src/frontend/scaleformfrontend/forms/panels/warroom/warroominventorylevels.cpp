@@ -278,6 +278,18 @@ void WarRoomInventory::RefreshStats()
 void WarRoomInventory::FillUnlocks(int32_t track, const CampaignSquad& squad,
                                    const CampaignSquadStats& stats)
 {
+    FillUnlockRecords(
+        track, static_cast<int32_t>(squad.GetTotalAttributePoints(static_cast<uint32_t>(track))),
+        stats.bonusTables[static_cast<size_t>(track)]);
+}
+
+void WarRoomInventory::FillUnlockRecords(int32_t track, int32_t points,
+                                         const std::vector<LevelBonusEntry>& entries)
+{
+    if (track < 0 || track >= kTrackCount || m_tracks[track].button == nullptr)
+    {
+        return;
+    }
     Track& entry = m_tracks[track];
     for (UnlockRecord& unlock : entry.unlocks)
     {
@@ -288,9 +300,6 @@ void WarRoomInventory::FillUnlocks(int32_t track, const CampaignSquad& squad,
         unlock.description = LocString();
         unlock.icon.clear();
     }
-    const auto points =
-        static_cast<int32_t>(squad.GetTotalAttributePoints(static_cast<uint32_t>(track)));
-    const std::vector<LevelBonusEntry>& entries = stats.bonusTables[static_cast<size_t>(track)];
     size_t filled = 0;
     for (size_t i = 1; i < entries.size() && filled < entry.unlocks.size(); ++i)
     {
