@@ -181,7 +181,7 @@ void WarRoomInventory::CreateWidgets()
         records.socket = AddBoundWidget(
             new SFWidget(this, (std::string(kSquadInfo) + "socket_" + name).c_str()));
     }
-    m_trash = AddBoundWidget(new SFButton(this, kTrash));
+    m_trash = AddBoundWidget(new SFWidget(this, kTrash));
     m_trash->SetPressDelegate(SFWidget::Press_Press,
                               fastdelegate::MakeDelegate(this, &WarRoomInventory::OnItemPress));
     m_trash->SetPressDelegate(SFWidget::Press_Release,
@@ -197,7 +197,7 @@ void WarRoomInventory::CreateWidgets()
     }
     m_trashText = static_cast<SFText*>(AddBoundWidget(new SFText(this, "/trash_mc/txt")));
     m_view3d = static_cast<SFRenderTarget*>(AddBoundWidget(new SFRenderTarget(this, "/bg3d")));
-    m_catchAll = AddBoundWidget(new SFButton(this, "/squad_catch_all_mc"));
+    m_catchAll = AddBoundWidget(new SFWidget(this, "/squad_catch_all_mc"));
     m_catchAll->SetPressDelegate(
         SFWidget::Press_Press,
         fastdelegate::MakeDelegate(this, &WarRoomInventory::OnCatchAllPress));
@@ -689,9 +689,8 @@ void WarRoomInventory::LayOut()
         const size_t lines = std::max<size_t>(m_rows[type]->GetLineCount(), 1);
         for (size_t line = 0; line < lines; ++line)
         {
-            const std::string path = m_rows[type]->LinePath(static_cast<int32_t>(line));
-            SFCallInvoke(this, "Receive_SetY",
-                         {GFxValue::MakeString(path.c_str()), GFxValue::MakeNumber(y)});
+            SFCallSetMovieClipY(m_rows[type]->LinePath(static_cast<int32_t>(line)), m_headers[0],
+                                y);
             y += kRowHeight;
         }
         y += kTypeGap;

@@ -94,6 +94,22 @@ public:
         0x64F2A4, 0x4E5BFF, 0xDCDF5C, 0xFFAB4F, 0xDCDF5C};
     static constexpr uint32_t kExperienceFormat = 38254;
 
+    // The root functions the window calls and the commands its movie raises (beside the
+    // pointer commands of its buttons).
+    static constexpr const char* kMovieCalls[] = {"Squads_Reset",
+                                                  "Squads_AddSquad",
+                                                  "Squads_AddWargear",
+                                                  "Squads_SetActiveSquadIndex",
+                                                  "Receive_DuplicateMovieClip",
+                                                  "Receive_RemoveMovieClip",
+                                                  "OnInventoryLayoutChanged",
+                                                  "HideWargearTooltip",
+                                                  "ShowTraitTooltip",
+                                                  "HideTraitTooltip",
+                                                  "ShowAbilityTooltip",
+                                                  "Receive_SetXOffset"};
+    static constexpr const char* kMovieEvents[] = {"OnUnlockTraitDone"};
+
     // What a clip path of the movie names: a cell of the grid, a slot (or its default record)
     // or the trash.
     struct Target
@@ -338,6 +354,7 @@ private:
     SFText* m_abilityText = nullptr;
     std::array<SFText*, 8> m_statTexts{};
     SFWidget* m_xpBar = nullptr;
+    SFWidget* m_xpFill = nullptr;  // 101 frames: empty to full
     SFWidget* m_slider = nullptr;
     bool m_sliderOpen = false;
     SFWidget* m_undoPanel = nullptr;

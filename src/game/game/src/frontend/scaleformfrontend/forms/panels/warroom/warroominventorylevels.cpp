@@ -132,6 +132,7 @@ void WarRoomInventory::CreateLevellingWidgets()
         m_statTexts[i] = text(kStatClips[i]);
     }
     m_xpBar = widget("/points/xp_bar");
+    m_xpFill = widget("/points/xp_bar/fill");
     m_slider = widget("/points/add_points_slider");
     m_undoPanel = widget("/points/undo_panel_slider");
     m_undoPanel->SetFrameLabel("closed", false);
@@ -247,9 +248,9 @@ void WarRoomInventory::RefreshStats()
         experience = LocString(WholeNumber(squad->GetExperience()) + u" / " + WholeNumber(needed));
     }
     m_xpText->SetText(experience.GetText().data());
-    SFCallInvoke(this, "Receive_SetProgress",
-                 {GFxValue::MakeString(m_xpBar->GetClipPath().c_str()),
-                  GFxValue::MakeNumber(squad->GetLevelProgress())});
+    // The bar's 101 frames: frame 1 empty, frame 101 full.
+    m_xpFill->SetFrame(1 + static_cast<int32_t>(std::lround(squad->GetLevelProgress() * 100.0f)),
+                       false);
 
     using Stat = CampaignSquadStats;
     const std::u16string values[8] = {
