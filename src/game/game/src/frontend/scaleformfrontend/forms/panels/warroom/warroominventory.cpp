@@ -129,6 +129,7 @@ void WarRoomInventory::MakeRecord(ItemRecord& record, const std::string& path)
     record.newMarker = child("/new_mc");
     record.cannotEquip = child("/cannot_equip_mc");
     record.locked = child("/locked");
+    record.locked->SetVisible(false);
     record.ping = child("/ping");
     record.ping->SetVisible(false);
     record.count =
@@ -551,6 +552,7 @@ WarRoomInventory::ItemRecord* WarRoomInventory::Cell(int32_t type, int32_t cell)
         record.locked = slot->locked;
         record.ping = slot->ping;
         record.column = cell % kCellsPerRow;
+        record.locked->SetVisible(false);
         BindItemButton(record.button);
     }
     return &record;
@@ -577,7 +579,7 @@ void WarRoomInventory::ShowItem(ItemRecord& record, const WargearItemEntry* item
         if (icon != record.icon)
         {
             record.icon = icon;
-            SFCallLoadMovie(icon.c_str(), record.button->GetClipPath() + "/icon", record.button);
+            SFCallLoadMovie(icon.c_str(), record.button->GetClipPath(), record.button);
         }
         record.button->SetToggledOn(record.highlighted);
     }
@@ -604,27 +606,27 @@ void WarRoomInventory::RefreshGrid()
     CampaignState* state = State();
     for (int32_t type = 0; type < kTypeCount; ++type)
     {
+        if (m_rows[type] == nullptr)
+        {
+            continue;
+        }
         const int32_t count = state != nullptr ? state->GetInventoryCount(type) : 0;
-        for (int32_t cell = 0; cell < count; ++cell)
+        // Every cell of the row clips the list needs (the first row clip at least).
+        const int32_t lines = std::clamp((count + kCellsPerRow - 1) / kCellsPerRow, 1, kMaxRows);
+        const int32_t cells =
+            std::max(lines, static_cast<int32_t>(m_rows[type]->GetLineCount())) * kCellsPerRow;
+        for (int32_t cell = 0; cell < cells; ++cell)
         {
             ItemRecord* record = Cell(type, cell);
             if (record == nullptr)
             {
                 break;  // beyond the grid's lines
             }
-            const WargearItemEntry* item = state->GetInventoryItem(type, cell);
+            const WargearItemEntry* item =
+                state != nullptr ? state->GetInventoryItem(type, cell) : nullptr;
             record->equippable =
                 item != nullptr && state->CanEquipFromInventory(m_selectedSquad, -1, type, cell);
             ShowItem(*record, item, type);
-        }
-        // Cells past the list show nothing.
-        for (size_t cell = static_cast<size_t>(std::max(count, 0)); cell < m_cells[type].size();
-             ++cell)
-        {
-            if (m_cells[type][cell].button != nullptr)
-            {
-                ShowItem(m_cells[type][cell], nullptr, type);
-            }
         }
     }
     RefreshSlots();
@@ -960,8 +962,8 @@ void WarRoomInventory::ShowCursorRecord()
     const Wargear* wargear = source != nullptr ? WargearOf(source->item) : nullptr;
     SFButton* scaled = cursor->GetScaledButton();
     scaled->SetVisible(wargear != nullptr);
-    SFCallLoadMovie(wargear != nullptr ? wargear->iconPath.c_str() : "",
-                    scaled->GetClipPath() + "/icon", scaled);
+    SFCallLoadMovie(wargear != nullptr ? wargear->iconPath.c_str() : "", scaled->GetClipPath(),
+                    scaled);
     if (SFWidget* marker = cursor->GetNewMarker())
     {
         marker->SetVisible(source != nullptr && source->isNew);

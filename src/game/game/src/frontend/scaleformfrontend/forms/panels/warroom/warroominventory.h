@@ -244,7 +244,7 @@ private:
         bool highlighted = false;
         WargearItemEntry item;
         int32_t type = kNoType;
-        std::string icon;  // the picture loaded into "<button>/icon"
+        std::string icon;  // the picture shown in "<button>/image"
     };
     struct SlotRecords
     {
