@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -349,6 +350,30 @@ TEST_F(WarRoomInventoryTest, NoPointsHidesTheTracks)
     m_state->SetUIVisible(static_cast<int32_t>(WarRoomInventory::kPointsFlag), false);
     m_panel->RefreshStats();
     EXPECT_FALSE(Widget("/points/add_points_slider")->IsVisible());
+}
+
+// The commander's abilities: the toggled one without requirements shows (with its tooltip),
+// the one that needs two player upgrades does not; shown with the window, it is not new.
+TEST_F(WarRoomInventoryTest, AbilitiesShowWhatTheSquadMeets)
+{
+    const PropertyBagGroup* stoneSkin = Blueprint("ability\\ordovar\\stone_skin");
+    ASSERT_NE(stoneSkin, nullptr);
+    const auto& shown = m_panel->GetShownAbilities();
+    EXPECT_EQ(shown[0], stoneSkin);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), nullptr), 6);
+    EXPECT_FALSE(m_panel->IsAbilityMarkedNew(0));
+    EXPECT_TRUE(Widget("/squad_info/ability_txt")->IsVisible());
+    EXPECT_TRUE(Widget("/squad_info/ability00")->IsVisible());
+    EXPECT_FALSE(Widget("/squad_info/ability01")->IsVisible());
+
+    m_panel->OnAbilityRollOver(Widget("/squad_info/ability00"));
+    const std::vector<GFxStoredValue>* args = Recording().LastInvokeArgs("ShowAbilityTooltip");
+    ASSERT_NE(args, nullptr);
+    ASSERT_EQ(args->size(), 3u);
+    EXPECT_EQ((*args)[0].GetNumber(), 0.0);
+    // A refresh after a change marks only what the change added: nothing here.
+    m_panel->RefreshAbilities(false);
+    EXPECT_FALSE(m_panel->IsAbilityMarkedNew(0));
 }
 
 TEST(WarRoomInventoryFormat, RangedDamageHasOneDecimalBelowFifty)

@@ -28,6 +28,7 @@ struct CampaignSquadStats;
 struct LevelBonusEntry;
 class CampaignState;
 class GFxMovieView;
+class PropertyBagGroup;
 class PaperdollView;
 class SFButton;
 class SFImage;
@@ -215,6 +216,14 @@ public:
     void OnUnlockTraitDone(const char* args);
     void OnUnlockRollOver(SFWidget* widget);
     void OnUnlockRollOut(SFWidget* widget);
+    void OnAbilityRollOver(SFWidget* widget);
+    void OnAbilityRollOut(SFWidget* widget);
+    // The abilities shown, by image (null where none is).
+    const std::array<const PropertyBagGroup*, 7>& GetShownAbilities() const
+    {
+        return m_abilityShown;
+    }
+    bool IsAbilityMarkedNew(size_t index) const;
     // Fills track t's five unlock records from its entries (entry 0 unused) for p points in
     // the track; a trait reached for the first time is queued for its announcement.
     void FillUnlockRecords(int32_t track, int32_t points,
@@ -315,6 +324,9 @@ private:
     void ShowNextTraitMessage();
     void RememberAnnouncedTraits(const CampaignSquad& squad);
     void AfterPointChange(int32_t squad, const char* sound, bool clearMessages);
+    // Puts the ability on the first free image unless it has no icon, is always on or is
+    // shown already; false when it was not shown.
+    bool ShowAbility(const PropertyBagGroup* ability, bool remember);
     void PlayLabel(SFWidget* widget, bool open, bool& isOpen);
 
     int32_t m_selectedSquad = -1;

@@ -17,9 +17,16 @@
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignsquadstats.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/simulation/actions/replaceabilityaction.h"
+#include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfimage.h"
@@ -150,6 +157,12 @@ void WarRoomInventory::CreateLevellingWidgets()
         std::snprintf(path, sizeof(path), "/squad_info/ability%02d", static_cast<int>(a));
         m_abilities[a] = static_cast<SFImage*>(AddBoundWidget(new SFImage(this, path)));
         m_abilities[a]->SetVisible(false);
+        m_abilities[a]->SetHoverDelegate(
+            SFWidget::Hover_RollOver,
+            fastdelegate::MakeDelegate(this, &WarRoomInventory::OnAbilityRollOver));
+        m_abilities[a]->SetHoverDelegate(
+            SFWidget::Hover_RollOut,
+            fastdelegate::MakeDelegate(this, &WarRoomInventory::OnAbilityRollOut));
         m_abilityNew[a] = widget((std::string(path) + "/new_mc").c_str());
     }
     m_traitBox = widget("/points/unlock_trait");
@@ -415,6 +428,65 @@ void WarRoomInventory::OnUnlockRollOut(SFWidget* /*widget*/)
     FEHelpers::WarRoom::HideTraitTooltip(this);
 }
 
+namespace
+{
+// Whether the squad has what the ability asks for: nothing; or a single levelling requirement
+// on attribute points that the squad's points in its track and its level meet; or a list the
+// squad's requirement record passes as a whole.
+bool AbilityUnlocked(const CampaignSquad& squad, const AbilityBag& ability)
+{
+    const PrerequisiteList& requirements = ability.requirements;
+    if (requirements.empty())
+    {
+        return true;
+    }
+    if (requirements.size() == 1)
+    {
+        if (const auto* leveling = dynamic_cast<const LevelingPrerequisite*>(requirements[0].get());
+            leveling != nullptr && leveling->category < AttributePoints::kCategoryCount)
+        {
+            return leveling->AttributePointsInRange(
+                       squad.GetTotalAttributePoints(leveling->category)) &&
+                   leveling->levelThreshold <= squad.GetLevel();
+        }
+    }
+    std::vector<const PropertyBagGroup*> leaderWeapons;
+    squad.GetLeaderWeapons(leaderWeapons);
+    return CheckPrerequisiteListForRecord(requirements,
+                                          squad.BuildRequirementRecord(std::move(leaderWeapons)), 0,
+                                          Prerequisite::kReasonAll);
+}
+}  // namespace
+
+bool WarRoomInventory::ShowAbility(const PropertyBagGroup* group, bool remember)
+{
+    const AbilityBag* ability = group != nullptr ? QueryOfGroupType<AbilityBag>(group) : nullptr;
+    if (ability == nullptr || ability->GetIconFilePath().empty() ||
+        ability->activation == AbilityBag::AA_AlwaysOn ||
+        std::find(m_abilityShown.begin(), m_abilityShown.end(), group) != m_abilityShown.end())
+    {
+        return false;
+    }
+    const auto free = std::find(m_abilityShown.begin(), m_abilityShown.end(), nullptr);
+    if (free == m_abilityShown.end())
+    {
+        return false;
+    }
+    const auto index = static_cast<size_t>(free - m_abilityShown.begin());
+    *free = group;
+    m_abilities[index]->SetImage(ability->GetIconFilePath().c_str());
+    m_abilities[index]->SetVisible(true);
+    m_abilities[index]->GetTooltip().SetText1(ability->ui.screenName.GetText().data());
+    m_abilities[index]->GetTooltip().SetText2(ability->ui.helpText.GetText().data());
+    m_abilityText->SetText(Localizer::GetString(kAbilityText).GetText().data());
+    m_abilityText->SetVisible(true);
+    if (remember)
+    {
+        m_rememberedAbilities[index] = group;
+    }
+    return true;
+}
+
 void WarRoomInventory::RefreshAbilities(bool remember)
 {
     for (size_t a = 0; a < m_abilities.size(); ++a)
@@ -429,15 +501,109 @@ void WarRoomInventory::RefreshAbilities(bool remember)
     {
         m_rememberedAbilities.fill(nullptr);
     }
-    if (SelectedSquad() == nullptr)
+    const CampaignSquad* squad = SelectedSquad();
+    const PropertyBagGroup* blueprint = squad != nullptr ? squad->GetEffectiveBlueprint() : nullptr;
+    if (blueprint == nullptr)
     {
         return;
     }
-    if (m_abilityShown[0] != nullptr)
+    // The squad's own abilities, then those of its loadout's first leader.
+    std::vector<const PropertyBagGroup*> candidates;
+    if (const SquadAbilityExtInfo* own = QuerySquadAbilityExtInfo(*blueprint))
     {
-        m_abilityText->SetText(Localizer::GetString(kAbilityText).GetText().data());
-        m_abilityText->SetVisible(true);
+        candidates = own->abilities;
     }
+    if (const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*blueprint))
+    {
+        for (size_t i = 0; i < loadout->GetUnitCount(); ++i)
+        {
+            const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
+            if (unit == nullptr || QueryLeaderExtInfo(*unit) == nullptr)
+            {
+                continue;
+            }
+            if (const AbilityExtInfo* leader = QueryAbilityExtInfo(*unit))
+            {
+                candidates.insert(candidates.end(), leader->abilities.begin(),
+                                  leader->abilities.end());
+            }
+            break;
+        }
+    }
+    for (const PropertyBagGroup* group : candidates)
+    {
+        const AbilityBag* ability =
+            group != nullptr ? QueryOfGroupType<AbilityBag>(group) : nullptr;
+        if (ability != nullptr && AbilityUnlocked(*squad, *ability))
+        {
+            ShowAbility(group, remember);
+        }
+    }
+    // Abilities the worn wargear swaps in.
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const WargearItemEntry* item = squad->GetSlotItem(slot);
+        const Wargear* wargear = item != nullptr && item->m_PBG != nullptr
+                                     ? QueryOfGroupType<Wargear>(item->m_PBG)
+                                     : nullptr;
+        if (wargear == nullptr)
+        {
+            continue;
+        }
+        for (const ActionList* list :
+             {&wargear->onEquipEntityActions, &wargear->onEquipSquadActions,
+              &wargear->onGrantEntityActions, &wargear->slotItemOnEquipSquadActions})
+        {
+            std::vector<const ActionInfo*> actions;
+            squad->GatherActions(*list, actions);
+            for (const ActionInfo* action : actions)
+            {
+                if (const auto* replace = dynamic_cast<const ReplaceAbilityAction*>(action))
+                {
+                    ShowAbility(replace->abilityToAdd, remember);
+                }
+            }
+        }
+    }
+    if (!remember)
+    {
+        // What the change just gave the squad is marked new.
+        for (size_t a = 0; a < m_abilities.size(); ++a)
+        {
+            const PropertyBagGroup* shown = m_abilityShown[a];
+            if (shown != nullptr &&
+                std::find(m_rememberedAbilities.begin(), m_rememberedAbilities.end(), shown) ==
+                    m_rememberedAbilities.end())
+            {
+                m_abilityNew[a]->SetVisible(true);
+            }
+        }
+    }
+}
+
+void WarRoomInventory::OnAbilityRollOver(SFWidget* widget)
+{
+    for (size_t a = 0; a < m_abilities.size(); ++a)
+    {
+        const AbilityBag* ability = m_abilityShown[a] != nullptr
+                                        ? QueryOfGroupType<AbilityBag>(m_abilityShown[a])
+                                        : nullptr;
+        if (m_abilities[a] != widget || ability == nullptr)
+        {
+            continue;
+        }
+        PlaySound(kRollOverSound);
+        SFCallInvoke(this, "ShowAbilityTooltip",
+                     {GFxValue::MakeNumber(static_cast<double>(a)),
+                      GFxValue::MakeStringW(ability->ui.screenName.GetText().data()),
+                      GFxValue::MakeStringW(ability->ui.helpText.GetText().data())});
+        return;
+    }
+}
+
+void WarRoomInventory::OnAbilityRollOut(SFWidget* /*widget*/)
+{
+    FEHelpers::WarRoom::HideWargearTooltip(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -525,4 +691,9 @@ void WarRoomInventory::OnRespecRelease(SFWidget* /*widget*/, const char* /*args*
         PlaySound(kClickSound);
         AfterPointChange(m_selectedSquad, nullptr, true);
     }
+}
+
+bool WarRoomInventory::IsAbilityMarkedNew(size_t index) const
+{
+    return index < m_abilityNew.size() && m_abilityNew[index]->IsVisible();
 }
