@@ -376,6 +376,31 @@ TEST_F(WarRoomInventoryTest, AbilitiesShowWhatTheSquadMeets)
     EXPECT_FALSE(m_panel->IsAbilityMarkedNew(0));
 }
 
+// The comparison beside an item's tooltip: what the selected squad wears of the type; none of
+// the commander's wargear for another squad.
+TEST_F(WarRoomInventoryTest, TheComparisonShowsWhatTheSquadWearsOfTheType)
+{
+    const PropertyBagGroup* pauldron = Blueprint("wargear\\wargear\\slate_pauldron");
+    const PropertyBagGroup* charm = Blueprint("wargear\\wargear\\ash_charm");
+    ASSERT_TRUE(m_state->EquipFromInventory(0, -1, kWargearCommanderAccessory, 0));
+    ASSERT_EQ(SlotOf(0, CampaignSquad::Slot_CommanderAccessory), charm);
+    const struct
+    {
+        int32_t squad;
+        int32_t type;
+        std::vector<const PropertyBagGroup*> shown;
+    } cases[] = {
+        {0, kWargearArmour, {pauldron}},     {0, kWargearCommanderAccessory, {charm}},
+        {0, kWargearAccessory, {}},          {1, kWargearArmour, {}},
+        {1, kWargearCommanderAccessory, {}},
+    };
+    for (const auto& c : cases)
+    {
+        m_panel->SelectSquad(c.squad);
+        EXPECT_EQ(m_panel->GetComparisonWargear(c.type), c.shown) << c.squad << " " << c.type;
+    }
+}
+
 TEST(WarRoomInventoryFormat, RangedDamageHasOneDecimalBelowFifty)
 {
     const struct

@@ -24,8 +24,10 @@
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -1259,29 +1261,42 @@ void WarRoomInventory::OnTrashRollOut(SFWidget* /*widget*/)
 void WarRoomInventory::OnItemRollOver(SFWidget* widget)
 {
     const Target target = widget != nullptr ? ResolveTarget(widget->GetClipPath()) : Target{};
-    ItemRecord* record = RecordOf(target);
+    const ItemRecord* record = RecordOf(target);
     if (record == nullptr || record->empty)
     {
         return;
     }
     PlaySound(kRollOverSound);
-    const Wargear* wargear = WargearOf(record->item);
-    SFTooltipInfo& tooltip = widget->GetTooltip();
-    tooltip.Clear();
-    tooltip.SetText1(wargear->name.GetText().data());
-    tooltip.SetText2(wargear->helpText.GetText().data());
-    tooltip.SetIcon(wargear->iconPath.c_str());
-    if (target.kind == Target::Cell)
+    TooltipPanel* tooltips = TooltipPanel::Instance();
+    if (tooltips == nullptr)
     {
-        // What the selected squad lacks to wear it, and what it wears of the type now.
-        std::u16string requirements;
-        if (!record->equippable)
+        return;
+    }
+    if (target.kind != Target::Cell)
+    {
+        tooltips->ShowWargearTooltip(widget, record->item.m_PBG, false, LocString(), 0);
+        return;
+    }
+    // What the selected squad lacks to wear it, one line each.
+    std::u16string lines;
+    if (const CampaignSquad* squad = SelectedSquad())
+    {
+        std::vector<const PropertyBagGroup*> leaderWeapons;
+        squad->GetLeaderWeapons(leaderWeapons);
+        std::vector<LocString> texts;
+        CheckWargearRequirementsForRecord(
+            record->item.m_PBG, squad->BuildRequirementRecord(std::move(leaderWeapons)), &texts, 0);
+        for (const LocString& text : texts)
         {
-            requirements = wargear->requirementsText.GetText();
+            lines += (lines.empty() ? u"" : u"\n") + std::u16string(text.GetText());
         }
-        tooltip.SetText3(requirements.c_str());
-        const std::vector<const PropertyBagGroup*> worn = GetComparisonWargear(target.type);
-        tooltip.SetNumber(static_cast<int32_t>(worn.size()));
+    }
+    tooltips->ShowWargearTooltip(widget, record->item.m_PBG, false, LocString(lines), 0);
+    // Beside it, what the squad wears of the type now.
+    uint32_t number = 1;
+    for (const PropertyBagGroup* worn : GetComparisonWargear(target.type))
+    {
+        tooltips->ShowWargearTooltip(widget, worn, true, LocString(), number++);
     }
 }
 
