@@ -218,3 +218,20 @@ TEST_F(WarRoomInventoryPictureTest, AnEquippedItemShowsInItsSlotBesideThePaperdo
                 QueryOfGroupType<Wargear>(pack)->iconPath.c_str());
 }
 }  // namespace
+
+namespace
+{
+// The precache before the War Room shows again finds the models of the squads that deploy:
+// the commander's captain and slingers among them.
+TEST_F(WarRoomInventoryPictureTest, ThePrecacheFindsTheDeployingSquadsModels)
+{
+    const size_t all = PrecacheWarRoomInventory();
+    EXPECT_GE(all, 2u);
+    // A squad that is skipped by deployment is left out.
+    for (int32_t index = 0; index < m_state->GetSquadCount(); ++index)
+    {
+        m_state->GetSquad(index)->SetLocked(true);
+    }
+    EXPECT_EQ(PrecacheWarRoomInventory(), 0u);
+}
+}  // namespace

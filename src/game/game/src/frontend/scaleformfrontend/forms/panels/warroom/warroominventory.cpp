@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/content.h"
 #include "engine/platform/input.h"
+#include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/bridgecursor.h"
@@ -15,16 +17,20 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomsquadtabs.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomstarmap.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomviewport.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/warroomcalls.h"
+#include "game/game/src/gameobj/precache/precachecollection.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignsquad.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/campaigndata.h"
 #include "game/gamemod/simulation/propertybags/requirementchecks.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemodui/panels/tooltippanel.h"
@@ -455,7 +461,86 @@ void WarRoomInventory::OnCampaignFlagChanged(uint32_t mask, bool /*on*/)
 
 void WarRoomInventory::PrecacheResources()
 {
-    // The models load with the stage when the window is first shown.
+    PrecacheWarRoomInventory();
+}
+
+size_t PrecacheWarRoomInventory()
+{
+    GameApp* app = GameApp::Instance();
+    if (app != nullptr)
+    {
+        app->AddFileLogComment("[BRIDGE_INV_PRECACHE_BEGIN]");
+    }
+    PrecacheCollection::WargearLoader loader;
+    CampaignManager* manager = CampaignManager::Instance();
+    const CampaignState* state = manager != nullptr ? manager->GetCurrentState() : nullptr;
+    for (int32_t index = 0; state != nullptr && index < state->GetSquadCount(); ++index)
+    {
+        const CampaignSquad* squad = state->GetSquad(index);
+        if (squad == nullptr || squad->IsSkippedByDeployment())
+        {
+            continue;
+        }
+        const PropertyBagGroup* blueprint = squad->GetEffectiveBlueprint();
+        const SquadLoadoutExtInfo* loadout =
+            blueprint != nullptr ? Query<SquadLoadoutExtInfo>(*blueprint) : nullptr;
+        for (size_t i = 0; loadout != nullptr && i < loadout->GetUnitCount(); ++i)
+        {
+            const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
+            const EntityExtInfo* info = QueryEntityExtInfoOrNull(unit);
+            if (info == nullptr)
+            {
+                continue;
+            }
+            // The unit's model with its attachments, and the wargear the squad gives it.
+            loader.LoadAnimatorBlueprint(info->artName);
+            std::vector<dca::Key> attachments;
+            GetUnitAttachments(*info, u"", -1, attachments);
+            for (const dca::Key attachment : attachments)
+            {
+                if (attachment.IsValid())
+                {
+                    loader.LoadAnimatorBlueprint(dca::GetString(attachment));
+                }
+            }
+            std::vector<const PropertyBagGroup*> wargear;
+            squad->GetEntityWargear(unit, wargear);
+            for (const PropertyBagGroup* piece : wargear)
+            {
+                if (const Wargear* bag =
+                        piece != nullptr ? QueryOfGroupType<Wargear>(piece) : nullptr)
+                {
+                    bag->Precache(squad->GetLevel(), u"", loader);
+                }
+            }
+        }
+        for (int32_t slot = 0; slot < WarRoomInventory::kSlotCount; ++slot)
+        {
+            const WargearItemEntry* item = squad->GetSlotItem(slot);
+            if (const Wargear* bag = item != nullptr ? WargearOf(*item) : nullptr)
+            {
+                bag->Precache(squad->GetLevel(), u"", loader);
+            }
+        }
+    }
+    // The campaign tuning's front-end models.
+    if (const ModTuning::CampaignData* tuning = GetCampaignTuningBag())
+    {
+        for (const dca::Key model : tuning->precacheAnimatorList)
+        {
+            const char* text = model.IsValid() ? dca::GetString(model) : nullptr;
+            const std::string name = text != nullptr ? text : "";
+            if (!name.empty())
+            {
+                loader.LoadAnimatorBlueprint("data:art/ui/models/" + name);
+            }
+        }
+    }
+    if (app != nullptr)
+    {
+        app->AddFileLogComment("[BRIDGE_INV_PRECACHE_END]");
+    }
+    return loader.GetFoundCount();
 }
 
 void WarRoomInventory::RefreshSquadList()

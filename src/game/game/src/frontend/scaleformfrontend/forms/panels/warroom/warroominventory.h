@@ -167,7 +167,7 @@ public:
     void ClearRows();
     // A campaign flag the War Room changed.
     void OnCampaignFlagChanged(uint32_t mask, bool on);
-    // Loads what the squad window shows before it is first opened.
+    // Loads what the squad window shows before it is first opened (PrecacheWarRoomInventory).
     void PrecacheResources();
 
     // ---- Wargear
@@ -388,3 +388,10 @@ private:
     bool m_okPending = false;
     std::string m_imageFolder;
 };
+
+// Before the front end shows the War Room again: between the file-path log's comments
+// "[BRIDGE_INV_PRECACHE_BEGIN]" and "[BRIDGE_INV_PRECACHE_END]", the models of every campaign
+// squad that deploys (its loadout's units with their attachments and the wargear the squad
+// gives them, then the wargear of its seven slots) and the campaign tuning's front-end models
+// ("data:art/ui/models/<name>"). The number of animator blueprints found.
+size_t PrecacheWarRoomInventory();
