@@ -52,7 +52,7 @@ Result CampaignNetwork::SendEquip(CampaignState& state, int32_t squad, int32_t s
     {
         return Result::Requested;
     }
-    return Outcome(state.EquipFromInventory(squad, slot, type, cell));
+    return Outcome(state.Equip(squad, slot, type, cell));
 }
 
 Result CampaignNetwork::SendUnequip(CampaignState& state, int32_t squad, int32_t slot, int32_t cell)
@@ -61,7 +61,7 @@ Result CampaignNetwork::SendUnequip(CampaignState& state, int32_t squad, int32_t
     {
         return Result::Requested;
     }
-    return Outcome(state.UnequipToInventory(squad, slot, cell));
+    return Outcome(state.Unequip(squad, slot, cell));
 }
 
 Result CampaignNetwork::SendMoveItem(CampaignState& state, int32_t type, int32_t from, int32_t to)
@@ -85,7 +85,7 @@ Result CampaignNetwork::SendEquipSwap(CampaignState& state, int32_t squad, int32
     {
         return Result::Requested;
     }
-    return Outcome(state.SwapEquipment(squad, slot, type, cell));
+    return Outcome(state.EquipWithSwap(squad, slot, type, cell));
 }
 
 Result CampaignNetwork::SendThrowAwayItem(CampaignState& state, int32_t type, int32_t cell)

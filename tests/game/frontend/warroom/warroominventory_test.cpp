@@ -261,7 +261,7 @@ TEST_F(WarRoomInventoryTest, DefaultLoadoutItemsStayOnTheSquad)
 TEST_F(WarRoomInventoryTest, AWeaponGoesOnAndOffTheWeaponSlot)
 {
     const PropertyBagGroup* blade = InventoryAt(kWargearWeapon, 1);
-    ASSERT_TRUE(m_state->CanEquipFromInventory(0, CampaignSquad::Slot_Weapon1, kWargearWeapon, 1));
+    ASSERT_TRUE(m_state->CanEquip(0, CampaignSquad::Slot_Weapon1, kWargearWeapon, 1));
     Click(CellPath("slot_weapons", 0, 1));
     Click(kWeaponSlot);
     EXPECT_EQ(m_panel->GetCarryState(), WarRoomInventory::Carry_None);
@@ -382,7 +382,7 @@ TEST_F(WarRoomInventoryTest, TheComparisonShowsWhatTheSquadWearsOfTheType)
 {
     const PropertyBagGroup* pauldron = Blueprint("wargear\\wargear\\slate_pauldron");
     const PropertyBagGroup* charm = Blueprint("wargear\\wargear\\ash_charm");
-    ASSERT_TRUE(m_state->EquipFromInventory(0, -1, kWargearCommanderAccessory, 0));
+    ASSERT_TRUE(m_state->Equip(0, -1, kWargearCommanderAccessory, 0));
     ASSERT_EQ(SlotOf(0, CampaignSquad::Slot_CommanderAccessory), charm);
     const struct
     {

@@ -151,7 +151,7 @@ TEST_F(WarRoomInventoryPictureTest, AnEquippedItemShowsInItsSlotBesideThePaperdo
     const PropertyBagGroup* pack =
         PropertyBagGroupManager::Instance()->GetGroup("wargear\\wargear\\stonecutter_maul");
     ASSERT_NE(pack, nullptr);
-    ASSERT_TRUE(m_state->UnequipToInventory(0, CampaignSquad::Slot_Armor, -1));
+    ASSERT_TRUE(m_state->Unequip(0, CampaignSquad::Slot_Armor, -1));
     m_state->AddInventory(WargearItemEntry{pack, false, false}, 2);
     m_panel->SelectSquad(1);
     m_panel->SelectSquad(0);

@@ -712,7 +712,7 @@ void WarRoomInventory::RefreshGrid()
             const WargearItemEntry* item =
                 state != nullptr ? state->GetInventoryItem(type, cell) : nullptr;
             record->equippable =
-                item != nullptr && state->CanEquipFromInventory(m_selectedSquad, -1, type, cell);
+                item != nullptr && state->CanEquip(m_selectedSquad, -1, type, cell);
             ShowItem(*record, item, type);
         }
     }
@@ -1060,8 +1060,8 @@ void WarRoomInventory::ShowCursorRecord()
         CampaignState* state = State();
         const bool equippable =
             m_carry != Carry_Inventory ||
-            (state != nullptr && state->CanEquipFromInventory(
-                                     m_selectedSquad, -1, m_carrySource.type, m_carrySource.index));
+            (state != nullptr &&
+             state->CanEquip(m_selectedSquad, -1, m_carrySource.type, m_carrySource.index));
         marker->SetVisible(source != nullptr && !equippable && source->type != kExpendableType);
     }
 }
