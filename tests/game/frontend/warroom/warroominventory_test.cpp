@@ -78,6 +78,21 @@ protected:
         const WargearItemEntry* item = m_state->GetInventoryItem(type, cell);
         return item != nullptr ? item->m_PBG : nullptr;
     }
+    // The label the clip was last sent to ("" when none was sent).
+    std::string LastFrameLabel(const std::string& clip) const
+    {
+        std::string label;
+        Recording().Journal().ForEach(
+            [&](const GFxJournalEntry& entry)
+            {
+                if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
+                    entry.args.size() >= 2 && entry.args[0].GetString() == clip)
+                {
+                    label = entry.args[1].GetString();
+                }
+            });
+        return label;
+    }
     const PropertyBagGroup* SlotOf(int32_t squad, int32_t slot) const
     {
         const WargearItemEntry* item = m_state->GetSquad(squad)->GetSlotItem(slot);
@@ -340,12 +355,7 @@ TEST_F(WarRoomInventoryTest, NoPointsHidesTheTracks)
     }
     EXPECT_TRUE(Widget("/points/add_points_slider")->IsVisible());
     // The slider was closed and stays closed: it shows "closed" without playing.
-    const GFxJournalEntry* frame =
-        Recording().Journal().Last(GFxJournalKind::FrameChange, "/points/add_points_slider");
-    if (frame != nullptr && frame->args.size() > 1)
-    {
-        EXPECT_EQ(frame->args[1].GetString(), "closed");
-    }
+    EXPECT_EQ(LastFrameLabel("/points/add_points_slider"), "closed");
     // Without the points flag the slider itself is hidden.
     m_state->SetUIVisible(static_cast<int32_t>(WarRoomInventory::kPointsFlag), false);
     m_panel->RefreshStats();
@@ -399,6 +409,69 @@ TEST_F(WarRoomInventoryTest, TheComparisonShowsWhatTheSquadWearsOfTheType)
         m_panel->SelectSquad(c.squad);
         EXPECT_EQ(m_panel->GetComparisonWargear(c.type), c.shown) << c.squad << " " << c.type;
     }
+}
+
+// An index that names no squad selects none, and nothing can then be picked up.
+TEST_F(WarRoomInventoryTest, AnInvalidSquadSelectsNothing)
+{
+    for (const int32_t index : {3, -1, 99})
+    {
+        m_panel->SelectSquad(0);
+        m_panel->SelectSquad(index);
+        EXPECT_EQ(m_panel->GetSelectedSquad(), -1) << index;
+        Click(CellPath("slot_weapons", 0, 1));
+        EXPECT_EQ(m_panel->GetCarryState(), WarRoomInventory::Carry_None) << index;
+        EXPECT_FALSE(
+            m_panel->OnRightRelease(m_panel->ResolveTarget(CellPath("slot_weapons", 0, 1))));
+    }
+}
+
+// Carried onto the trash, an item that may be destroyed leaves the campaign (its recycling
+// experience goes to the squads); the trash opens its valid message.
+TEST_F(WarRoomInventoryTest, TheTrashDestroysTheCarriedItem)
+{
+    const PropertyBagGroup* flamer = InventoryAt(kWargearWeapon, 1);
+    ASSERT_NE(flamer, nullptr);
+    Click(CellPath("slot_weapons", 0, 1));
+    m_panel->OnTrashRollOver(Widget("/trash_mc"));
+    Recording().Journal().Clear();
+    Click("/trash_mc");
+    EXPECT_EQ(m_panel->GetCarryState(), WarRoomInventory::Carry_None);
+    EXPECT_EQ(InventoryAt(kWargearWeapon, 1), nullptr);
+    EXPECT_FALSE(m_state->HasWargear(flamer));
+    EXPECT_EQ(LastFrameLabel("/trash_mc/message_valid_mc"), "opening");
+    EXPECT_EQ(LastFrameLabel("/trash_mc/message_invalid_mc"), "");
+    // With nothing carried the trash takes nothing.
+    Click("/trash_mc");
+    EXPECT_EQ(m_panel->GetCarryState(), WarRoomInventory::Carry_None);
+}
+
+// A press on the catch-all area turns the model with the mouse: 6 degrees a pixel the other
+// way; the release, or key 140, stops the turn.
+TEST_F(WarRoomInventoryTest, TheCatchAllAreaTurnsTheModel)
+{
+    Plat::InputEvent move;
+    move.type = Plat::InputEvent_MouseMove;
+    move.dx = 2.0f;
+    SFWidget* area = Widget("/squad_catch_all_mc");
+    m_panel->OnCatchAllPress(area, "");
+    ASSERT_TRUE(m_panel->IsRotating());
+    EXPECT_FALSE(Plat::Input::IsCursorVisible());
+    EXPECT_TRUE(m_panel->OnInputEvent(move, true, false));
+    EXPECT_FLOAT_EQ(m_panel->GetRotation(), -12.0f);
+    m_panel->OnCatchAllRelease(area, "");
+    EXPECT_FALSE(m_panel->IsRotating());
+    EXPECT_TRUE(Plat::Input::IsCursorVisible());
+    m_panel->OnInputEvent(move, true, false);
+    EXPECT_FLOAT_EQ(m_panel->GetRotation(), -12.0f);
+
+    m_panel->OnCatchAllPress(area, "");
+    Plat::InputEvent stop;
+    stop.type = Plat::InputEvent_KeyPress;
+    stop.key = static_cast<Plat::InputKey>(WarRoomInventory::kStopRotationKey);
+    m_panel->OnInputEvent(stop, true, false);
+    EXPECT_FALSE(m_panel->IsRotating());
+    m_panel->OnCatchAllRelease(area, "");
 }
 
 TEST(WarRoomInventoryFormat, RangedDamageHasOneDecimalBelowFifty)
