@@ -474,6 +474,38 @@ TEST_F(WarRoomInventoryTest, TheCatchAllAreaTurnsTheModel)
     m_panel->OnCatchAllRelease(area, "");
 }
 
+// A point added on the health track goes to the squad and can be undone; a respec takes back
+// the committed points too. Without unspent points a release adds nothing.
+TEST_F(WarRoomInventoryTest, APointSpentCanBeUndone)
+{
+    constexpr uint32_t kHealth = 0;
+    CampaignSquad& captain = *m_state->GetSquad(0);
+    captain.SetAdditionalDiscretionaryPoints(3);  // two are spent already
+    ASSERT_EQ(captain.GetAvailableAttributePoints(), 1);
+    const uint32_t before = captain.GetSpentAttributePoints(kHealth);
+    SFWidget* health = Widget("/points/add_points_slider/buttons/health_btn");
+    m_panel->OnAddPointRelease(health, "");
+    EXPECT_EQ(captain.GetSpentAttributePoints(kHealth), before + 1);
+    EXPECT_EQ(captain.GetAvailableAttributePoints(), 0);
+    EXPECT_TRUE(Widget("/points/undo_panel_slider/undo_panel/undo_btn")->IsVisible());
+    EXPECT_EQ(LastFrameLabel("/points/undo_panel_slider"), "opening");
+    m_panel->OnAddPointRelease(health, "");
+    EXPECT_EQ(captain.GetSpentAttributePoints(kHealth), before + 1);
+
+    m_panel->OnUndoRelease(Widget("/points/undo_panel_slider/undo_panel/undo_btn"), "");
+    EXPECT_EQ(captain.GetSpentAttributePoints(kHealth), before);
+    EXPECT_EQ(captain.GetAvailableAttributePoints(), 1);
+    EXPECT_FALSE(Widget("/points/undo_panel_slider/undo_panel/undo_btn")->IsVisible());
+    EXPECT_EQ(LastFrameLabel("/points/undo_panel_slider"), "closing");
+
+    // A respec after a new point leaves nothing to undo.
+    m_panel->OnAddPointRelease(health, "");
+    ASSERT_TRUE(captain.HasUncommittedAttributePoints());
+    m_panel->OnRespecRelease(Widget("/points/respec_btn"), "");
+    EXPECT_FALSE(captain.HasUncommittedAttributePoints());
+    EXPECT_FALSE(Widget("/points/undo_panel_slider/undo_panel/undo_btn")->IsVisible());
+}
+
 TEST(WarRoomInventoryFormat, RangedDamageHasOneDecimalBelowFifty)
 {
     const struct

@@ -200,15 +200,9 @@ TEST_F(WarRoomInventoryPictureTest, AnEquippedItemShowsInItsSlotBesideThePaperdo
     EXPECT_TRUE(Near(At(kImageX + kImageWidth - 4, kImageY + kImageHeight - 4),
                      FrontEndModelScene::kBackdropColour, 3));
 
-    std::vector<uint32_t> rows(m_frame->pixels.size());
-    for (int32_t row = 0; row < kHeight; ++row)
-    {
-        std::copy_n(m_frame->pixels.begin() + static_cast<ptrdiff_t>(kHeight - 1 - row) * kWidth,
-                    kWidth, rows.begin() + static_cast<ptrdiff_t>(row) * kWidth);
-    }
     const std::string path =
         (std::filesystem::temp_directory_path() / "war_room_squad_window.png").string();
-    ASSERT_TRUE(pm::WritePNG(path, rows.data(), kWidth, kHeight));
+    ASSERT_TRUE(testsupport::WriteFramePNG(*m_frame, path));
     const std::string bytes = testsupport::ReadFile(path);
     const std::optional<pm::PNGImage> image =
         pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -324,6 +324,10 @@ private:
     void ShowNextTraitMessage();
     void RememberAnnouncedTraits(const CampaignSquad& squad);
     void AfterPointChange(int32_t squad, const char* sound, bool clearMessages);
+    // Undo or respec of the selected squad through the network's request.
+    void RequestPointsTakenBack(
+        CampaignNetwork::RequestResult (CampaignNetwork::*send)(CampaignState&, int32_t),
+        const char* sound);
     // Puts the ability on the first free image unless it has no icon, is always on or is
     // shown already; false when it was not shown.
     bool ShowAbility(const PropertyBagGroup* ability, bool remember);

@@ -662,7 +662,9 @@ void WarRoomInventory::OnAddPointRelease(SFWidget* widget, const char* /*args*/)
     }
 }
 
-void WarRoomInventory::OnUndoRelease(SFWidget* /*widget*/, const char* /*args*/)
+void WarRoomInventory::RequestPointsTakenBack(
+    CampaignNetwork::RequestResult (CampaignNetwork::*send)(CampaignState&, int32_t),
+    const char* sound)
 {
     CampaignState* state = State();
     CampaignNetwork* network = Network();
@@ -670,27 +672,21 @@ void WarRoomInventory::OnUndoRelease(SFWidget* /*widget*/, const char* /*args*/)
     {
         return;
     }
-    if (network->SendUndoPoints(*state, m_selectedSquad) == CampaignNetwork::RequestResult::Applied)
+    if ((network->*send)(*state, m_selectedSquad) == CampaignNetwork::RequestResult::Applied)
     {
         PlaySound(kClickSound);
-        AfterPointChange(m_selectedSquad, kSubtractPointSound, true);
+        AfterPointChange(m_selectedSquad, sound, true);
     }
+}
+
+void WarRoomInventory::OnUndoRelease(SFWidget* /*widget*/, const char* /*args*/)
+{
+    RequestPointsTakenBack(&CampaignNetwork::SendUndoPoints, kSubtractPointSound);
 }
 
 void WarRoomInventory::OnRespecRelease(SFWidget* /*widget*/, const char* /*args*/)
 {
-    CampaignState* state = State();
-    CampaignNetwork* network = Network();
-    if (state == nullptr || network == nullptr || SelectedSquad() == nullptr)
-    {
-        return;
-    }
-    if (network->SendResetPoints(*state, m_selectedSquad) ==
-        CampaignNetwork::RequestResult::Applied)
-    {
-        PlaySound(kClickSound);
-        AfterPointChange(m_selectedSquad, nullptr, true);
-    }
+    RequestPointsTakenBack(&CampaignNetwork::SendResetPoints, nullptr);
 }
 
 bool WarRoomInventory::IsAbilityMarkedNew(size_t index) const
