@@ -324,13 +324,6 @@ void WarRoomInventory::OnVisibilityChanged()
     SelectSquad(previous);
     if (state != nullptr)
     {
-        for (int32_t i = 0; i < state->GetSquadCount(); ++i)
-        {
-            if (CampaignSquad* squad = state->GetSquad(i))
-            {
-                squad->ClearNewFlags();
-            }
-        }
         state->RunOnTraitUnlock();
     }
     const CampaignDescription* description =

@@ -148,6 +148,7 @@ void WarRoomInventory::CreateLevellingWidgets()
         SFWidget::Press_Release,
         fastdelegate::MakeDelegate(this, &WarRoomInventory::OnUndoRelease));
     m_respecButton = button("/points/respec_btn");
+    m_respecButton->SetVisible(false);  // shown by the campaign flag
     m_respecButton->SetPressDelegate(
         SFWidget::Press_Release,
         fastdelegate::MakeDelegate(this, &WarRoomInventory::OnRespecRelease));
