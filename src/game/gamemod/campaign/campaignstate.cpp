@@ -208,7 +208,7 @@ void CampaignState::OnAccountEvent(const Net::AccountEvent& /*event*/)
     // No account event carries a text check's answer (see VerifyName).
 }
 
-void CampaignState::SetUIVisible(int32_t bits, bool on)
+void CampaignState::SetFlag(int32_t bits, bool on)
 {
     m_UIVisibility = on ? (m_UIVisibility | bits) : (m_UIVisibility & ~bits);
 }

@@ -110,8 +110,8 @@ public:
     void OnAccountEvent(const Net::AccountEvent& event) override;
     bool IsOffline() const { return m_bOffline; }
     void SetOffline(bool offline) { m_bOffline = offline; }
-    bool IsUIVisible(int32_t bits) const { return (m_UIVisibility & bits) == bits; }
-    void SetUIVisible(int32_t bits, bool on);
+    bool TestFlag(int32_t bits) const { return (m_UIVisibility & bits) == bits; }
+    void SetFlag(int32_t bits, bool on);
     int32_t GetUIVisibility() const { return m_UIVisibility; }
     // The campaign's current record as the in-game HUD reads it: whether the resource
     // bar shows and whether it hides the income rates. Kept for the match, not saved.

@@ -346,7 +346,7 @@ TEST_F(WarRoomInventoryTest, NoPointsHidesTheTracks)
                              "/points/add_points_slider/buttons/offense_btn"};
     CampaignSquad& captain = *m_state->GetSquad(0);
     captain.SetAdditionalDiscretionaryPoints(0);
-    m_state->SetUIVisible(static_cast<int32_t>(WarRoomInventory::kPointsFlag), true);
+    m_state->SetFlag(static_cast<int32_t>(WarRoomInventory::kPointsFlag), true);
     m_panel->RefreshStats();
     ASSERT_EQ(captain.GetAvailableAttributePoints(), 0);
     for (const char* button : buttons)
@@ -357,7 +357,7 @@ TEST_F(WarRoomInventoryTest, NoPointsHidesTheTracks)
     // The slider was closed and stays closed: it shows "closed" without playing.
     EXPECT_EQ(LastFrameLabel("/points/add_points_slider"), "closed");
     // Without the points flag the slider itself is hidden.
-    m_state->SetUIVisible(static_cast<int32_t>(WarRoomInventory::kPointsFlag), false);
+    m_state->SetFlag(static_cast<int32_t>(WarRoomInventory::kPointsFlag), false);
     m_panel->RefreshStats();
     EXPECT_FALSE(Widget("/points/add_points_slider")->IsVisible());
 }

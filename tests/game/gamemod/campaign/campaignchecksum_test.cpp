@@ -243,7 +243,7 @@ TEST_F(CampaignStateChecksumTest, CoversTheCampaignButNotItsPresentation)
     std::unique_ptr<CampaignState> presented = Sample();
     presented->SetProfileString("quartermaster_mood", "cheerful");
     presented->SetProfileString("new_key", "1");
-    presented->SetUIVisible(0x20, !presented->IsUIVisible(0x20));
+    presented->SetFlag(0x20, !presented->TestFlag(0x20));
     EXPECT_EQ(Checksum(*presented), checksum);
     {
         testsupport::CampaignDataFolder folder;

@@ -216,11 +216,11 @@ TEST(CampaignStateTest, ProfileStringsAndUIBits)
     EXPECT_EQ(text, std::string(255, 't'));
     EXPECT_FALSE(state.GetProfileString("absent", text));
 
-    state.SetUIVisible(0x14, true);
-    EXPECT_TRUE(state.IsUIVisible(0x4));
-    EXPECT_TRUE(state.IsUIVisible(0x14));
-    EXPECT_FALSE(state.IsUIVisible(0x1C));
-    state.SetUIVisible(0x4, false);
+    state.SetFlag(0x14, true);
+    EXPECT_TRUE(state.TestFlag(0x4));
+    EXPECT_TRUE(state.TestFlag(0x14));
+    EXPECT_FALSE(state.TestFlag(0x1C));
+    state.SetFlag(0x4, false);
     EXPECT_EQ(state.GetUIVisibility(), 0x10);
 }
 

@@ -340,7 +340,7 @@ void WarRoomInventory::OnVisibilityChanged()
         m_commanderText->SetText(
             description->GetInventoryCommanderItemCategoryText().GetText().data(), true);
     }
-    m_respecButton->SetVisible(state != nullptr && state->IsUIVisible(kRespecFlag));
+    m_respecButton->SetVisible(state != nullptr && state->TestFlag(kRespecFlag));
     if (WarRoomSquadTabs* tabs = WarRoomSquadTabs::Find())
     {
         tabs->Refresh();
@@ -448,7 +448,7 @@ void WarRoomInventory::OnCampaignFlagChanged(uint32_t mask, bool /*on*/)
     if ((mask & kRespecFlag) != 0)
     {
         CampaignState* state = State();
-        m_respecButton->SetVisible(state != nullptr && state->IsUIVisible(kRespecFlag));
+        m_respecButton->SetVisible(state != nullptr && state->TestFlag(kRespecFlag));
     }
 }
 

@@ -221,7 +221,7 @@ void WarRoomInventory::RefreshStats()
     m_imageFolder = ui != nullptr ? ui->textureFolder : std::string();
     CampaignSquadStats stats;
     squad->ComputeStats(stats);
-    const bool pointsShown = state->IsUIVisible(static_cast<int32_t>(kPointsFlag));
+    const bool pointsShown = state->TestFlag(static_cast<int32_t>(kPointsFlag));
     m_slider->SetVisible(pointsShown);
     const int32_t unspent = pointsShown ? squad->GetAvailableAttributePoints() : 0;
     m_pointsText->SetText(WholeNumber(static_cast<float>(unspent)).c_str());
