@@ -108,7 +108,8 @@ protected:
 };
 
 // An accessory carried onto the armour slot is ignored there: nothing is equipped, the item
-// stays in its cell and the cursor still carries it.
+// stays in its cell and the cursor still carries it. On an accessory slot (the second of the
+// commander's three) it is equipped there.
 TEST_F(WarRoomInventoryTest, AnAccessoryOnTheArmourSlotDoesNothing)
 {
     const PropertyBagGroup* token = Blueprint("wargear\\wargear\\stoneward_token");
@@ -117,6 +118,7 @@ TEST_F(WarRoomInventoryTest, AnAccessoryOnTheArmourSlotDoesNothing)
     ASSERT_EQ(m_state->AddInventory(WargearItemEntry{token, false, false}), 0);
     m_panel->SelectSquad(1);
     m_panel->SelectSquad(0);
+    ASSERT_EQ(m_state->GetSquad(0)->GetAccessorySlotCount(), 3);
 
     Click(CellPath("slot_accessories", 0, 0));
     ASSERT_EQ(m_panel->GetCarryState(), WarRoomInventory::Carry_Inventory);
@@ -124,6 +126,12 @@ TEST_F(WarRoomInventoryTest, AnAccessoryOnTheArmourSlotDoesNothing)
     EXPECT_EQ(m_panel->GetCarryState(), WarRoomInventory::Carry_Inventory);
     EXPECT_EQ(InventoryAt(kWargearAccessory, 0), token);
     EXPECT_EQ(SlotOf(0, CampaignSquad::Slot_Armor), pauldron);
+
+    Click("/squad_info/accessory_slot1_mc");
+    EXPECT_EQ(m_panel->GetCarryState(), WarRoomInventory::Carry_None);
+    EXPECT_EQ(InventoryAt(kWargearAccessory, 0), nullptr);
+    EXPECT_EQ(SlotOf(0, CampaignSquad::Slot_Accessory2), token);
+    EXPECT_EQ(SlotOf(0, CampaignSquad::Slot_Accessory1), nullptr);
 }
 
 // The commander slot, its default record and its socket show only for squad 0.
