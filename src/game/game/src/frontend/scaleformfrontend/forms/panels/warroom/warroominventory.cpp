@@ -317,7 +317,7 @@ void WarRoomInventory::OnVisibilityChanged()
     m_rotation = 0.0f;
     if (state != nullptr && state->GetCurrentPlanet() != nullptr)
     {
-        m_paperdoll->LoadCamera(Dictionary::Instance().GetKey(kPaperdollKey), kWindowCamera);
+        m_paperdoll->LoadCamera(Dictionary::Instance().GetKey(kStagePage), kWindowCamera);
     }
     const int32_t previous = std::max(m_selectedSquad, 0);
     m_selectedSquad = -1;
@@ -675,8 +675,8 @@ void WarRoomInventory::ShowItem(ItemRecord& record, const WargearItemEntry* item
     if (record.count != nullptr)
     {
         const int32_t count = wargear != nullptr ? wargear->GetSlotItemChange() : 0;
-        const std::u16string text =
-            count > 0 ? std::u16string(1, u'0' + std::min(count, 9)) : std::u16string();
+        const std::string digits = count > 0 ? std::to_string(count) : std::string();
+        const std::u16string text(digits.begin(), digits.end());
         record.count->SetText(text.c_str());
     }
 }

@@ -46,7 +46,8 @@ public:
     // The window's kind as owner of the front end's 3D view.
     static constexpr int32_t kActiveOwner = 5;
     static constexpr const char* kRenderTexture = "bridge/squads/3d";
-    static constexpr const char* kPaperdollKey = "paperdoll";
+    // The stage page of the campaign tuning the paperdoll stands on.
+    static constexpr const char* kStagePage = "campaign_inventory";
 
     static constexpr int32_t kSlotCount = 7;
     static constexpr int32_t kTypeCount = 6;
