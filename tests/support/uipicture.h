@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/pngfile.h"
 #include "game/scaleform/sffontglue.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -99,6 +101,20 @@ struct Extent
 inline uint32_t PixelAt(const pm::Device::FrameGrab& frame, int32_t x, int32_t y)
 {
     return frame.pixels[static_cast<size_t>(frame.height - 1 - y) * frame.width + x];
+}
+
+// Writes the frame (read back bottom row first) as a PNG file, rows top down; false when the
+// file cannot be written.
+inline bool WriteFramePNG(const pm::Device::FrameGrab& frame, const std::string& path)
+{
+    std::vector<uint32_t> rows(frame.pixels.size());
+    for (int32_t y = 0; y < frame.height; ++y)
+    {
+        std::copy_n(
+            frame.pixels.begin() + static_cast<ptrdiff_t>(frame.height - 1 - y) * frame.width,
+            frame.width, rows.begin() + static_cast<ptrdiff_t>(y) * frame.width);
+    }
+    return pm::WritePNG(path, rows.data(), frame.width, frame.height);
 }
 
 // The box of the frame's pixels within `tolerance` of `colour`.

@@ -239,15 +239,9 @@ TEST_F(ArmyPainterPictureTest, ARandomisedChapterPaintsThePreviewsUnit)
             << bx << "," << by << " " << std::hex << At(bx, by);
     }
 
-    std::vector<uint32_t> rows(m_frame->pixels.size());
-    for (int32_t y = 0; y < kHeight; ++y)
-    {
-        std::copy_n(m_frame->pixels.begin() + static_cast<ptrdiff_t>(kHeight - 1 - y) * kWidth,
-                    kWidth, rows.begin() + static_cast<ptrdiff_t>(y) * kWidth);
-    }
     const std::string path =
         (std::filesystem::temp_directory_path() / "army_painter_randomised.png").string();
-    ASSERT_TRUE(pm::WritePNG(path, rows.data(), kWidth, kHeight));
+    ASSERT_TRUE(testsupport::WriteFramePNG(*m_frame, path));
     const std::string bytes = testsupport::ReadFile(path);
     const std::optional<pm::PNGImage> image =
         pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <mutex>
 
+class CampaignState;
+
 class CampaignNetwork
 {
 public:
@@ -50,6 +52,35 @@ public:
     // group's id and blueprint type), to the partner; nothing without one.
     void SendRewardChoiceIndex(int32_t index);
     void SendReward(uint32_t groupId, int32_t blueprintType);
+
+    // ---- War Room: wargear and attribute point requests
+    // The squad window's changes of a campaign, asked as requests. Without a partner the
+    // change is made on the given state at once (main thread): Applied when the state took it,
+    // Refused when the state refused it (nothing changed). A co-operative guest's request goes
+    // to the host instead (Requested, nothing changed here); the host's report of the change
+    // reaches the squad window later.
+    enum class RequestResult
+    {
+        Applied,
+        Refused,
+        Requested,
+    };
+    RequestResult SendEquip(CampaignState& state, int32_t squad, int32_t slot, int32_t type,
+                            int32_t cell);
+    RequestResult SendUnequip(CampaignState& state, int32_t squad, int32_t slot, int32_t cell);
+    RequestResult SendMoveItem(CampaignState& state, int32_t type, int32_t from, int32_t to);
+    RequestResult SendEquipSwap(CampaignState& state, int32_t squad, int32_t slot, int32_t type,
+                                int32_t cell);
+    // The item leaves the campaign for good (CampaignState::DestroyWargear); what the squad
+    // gives up with it goes back to the inventory. Refused for an empty place and for wargear
+    // that may not be destroyed.
+    RequestResult SendThrowAwayItem(CampaignState& state, int32_t type, int32_t cell);
+    RequestResult SendThrowAwayEquipped(CampaignState& state, int32_t squad, int32_t slot);
+    // Attribute points (tracks 0..4); the items the squad's new points release go back to the
+    // inventory.
+    RequestResult SendSpendPoint(CampaignState& state, int32_t squad, int32_t track);
+    RequestResult SendUndoPoints(CampaignState& state, int32_t squad);
+    RequestResult SendResetPoints(CampaignState& state, int32_t squad);
 
 private:
     // Whether a request of policy 0 goes to the host: a partner is linked and this machine

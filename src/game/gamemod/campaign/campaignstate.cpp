@@ -344,8 +344,8 @@ void CampaignState::MoveInventoryItem(int32_t type, int32_t from, int32_t to)
     }
 }
 
-bool CampaignState::CanEquipFromInventory(int32_t squadIndex, int32_t slot, int32_t type,
-                                          int32_t index, std::vector<int32_t>* displacedSlots) const
+bool CampaignState::CanEquip(int32_t squadIndex, int32_t slot, int32_t type, int32_t index,
+                             std::vector<int32_t>* displacedSlots) const
 {
     if (squadIndex < 0 || squadIndex >= GetSquadCount() || type < 0 || type >= 5 || index < 0 ||
         index >= GetInventoryCount(type))
@@ -374,10 +374,9 @@ void CampaignState::ReturnItems(const std::vector<WargearItemEntry>& items, int3
     }
 }
 
-bool CampaignState::EquipFromInventory(int32_t squadIndex, int32_t slot, int32_t type,
-                                       int32_t index)
+bool CampaignState::Equip(int32_t squadIndex, int32_t slot, int32_t type, int32_t index)
 {
-    if (!CanEquipFromInventory(squadIndex, slot, type, index))
+    if (!CanEquip(squadIndex, slot, type, index))
     {
         return false;
     }
@@ -390,7 +389,7 @@ bool CampaignState::EquipFromInventory(int32_t squadIndex, int32_t slot, int32_t
     return true;
 }
 
-bool CampaignState::UnequipToInventory(int32_t squadIndex, int32_t slot, int32_t inventoryIndex)
+bool CampaignState::Unequip(int32_t squadIndex, int32_t slot, int32_t inventoryIndex)
 {
     if (squadIndex < 0 || squadIndex >= GetSquadCount() || slot < 0 ||
         slot >= CampaignSquad::kSlotCount)
@@ -409,10 +408,10 @@ bool CampaignState::UnequipToInventory(int32_t squadIndex, int32_t slot, int32_t
     return true;
 }
 
-bool CampaignState::SwapEquipment(int32_t squadIndex, int32_t slot, int32_t type, int32_t index)
+bool CampaignState::EquipWithSwap(int32_t squadIndex, int32_t slot, int32_t type, int32_t index)
 {
     if (slot < 0 || slot >= CampaignSquad::kSlotCount || type < 0 || type >= kInventoryTypeCount ||
-        !CanEquipFromInventory(squadIndex, slot, type, index))
+        !CanEquip(squadIndex, slot, type, index))
     {
         return false;
     }

@@ -137,11 +137,11 @@ public:
     // The item of the slot (an empty record when there is none); the slot becomes empty.
     WargearItemEntry TakeInventoryItem(int32_t type, int32_t index);
     void MoveInventoryItem(int32_t type, int32_t from, int32_t to);
-    bool CanEquipFromInventory(int32_t squadIndex, int32_t slot, int32_t type, int32_t index,
-                               std::vector<int32_t>* displacedSlots = nullptr) const;
-    bool EquipFromInventory(int32_t squadIndex, int32_t slot, int32_t type, int32_t index);
-    bool UnequipToInventory(int32_t squadIndex, int32_t slot, int32_t inventoryIndex);
-    bool SwapEquipment(int32_t squadIndex, int32_t slot, int32_t type, int32_t index);
+    bool CanEquip(int32_t squadIndex, int32_t slot, int32_t type, int32_t index,
+                  std::vector<int32_t>* displacedSlots = nullptr) const;
+    bool Equip(int32_t squadIndex, int32_t slot, int32_t type, int32_t index);
+    bool Unequip(int32_t squadIndex, int32_t slot, int32_t inventoryIndex);
+    bool EquipWithSwap(int32_t squadIndex, int32_t slot, int32_t type, int32_t index);
     bool HasWargear(const PropertyBagGroup* wargear) const;
     void ClearNewFlags();
     void ClearInventory();

@@ -1105,7 +1105,7 @@ void AddWargearToInventory(const char* name, bool isNew, const char* squadName)
     const int32_t squad = FindSquadIndex(*state, squadName);
     if (squad >= 0 && place >= 0)
     {
-        state->EquipFromInventory(squad, -1, type, place);
+        state->Equip(squad, -1, type, place);
     }
 }
 
@@ -1179,7 +1179,7 @@ void UnequipSlots(const char* squadName, bool firstOnly, Match match)
         const WargearItemEntry* item = squad->GetSlotItem(static_cast<int32_t>(slot));
         if (item != nullptr && item->m_PBG != nullptr && match(*item->m_PBG))
         {
-            state->UnequipToInventory(index, static_cast<int32_t>(slot), -1);
+            state->Unequip(index, static_cast<int32_t>(slot), -1);
             if (firstOnly)
             {
                 return;
@@ -1209,7 +1209,7 @@ void UnequipSquadWargearBySlot(const char* squadName, int slot)
     const int32_t index = state != nullptr ? FindSquadIndex(*state, squadName) : -1;
     if (index >= 0 && static_cast<uint32_t>(slot) < kSlotCount)
     {
-        state->UnequipToInventory(index, slot, -1);
+        state->Unequip(index, slot, -1);
     }
 }
 

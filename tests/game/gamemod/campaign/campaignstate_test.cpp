@@ -334,17 +334,17 @@ TEST_F(CampaignStateSampleTest, EquippedWargearIsHeldAndMovesThroughTheInventory
     EXPECT_EQ(m_state.GetInventoryCount(kWargearArmour), 0);
     EXPECT_TRUE(m_state.HasWargear(pauldron));
 
-    EXPECT_FALSE(m_state.UnequipToInventory(3, CampaignSquad::Slot_Armor, -1));
-    EXPECT_FALSE(m_state.UnequipToInventory(0, CampaignSquad::kSlotCount, -1));
-    ASSERT_TRUE(m_state.UnequipToInventory(0, CampaignSquad::Slot_Armor, 2));
+    EXPECT_FALSE(m_state.Unequip(3, CampaignSquad::Slot_Armor, -1));
+    EXPECT_FALSE(m_state.Unequip(0, CampaignSquad::kSlotCount, -1));
+    ASSERT_TRUE(m_state.Unequip(0, CampaignSquad::Slot_Armor, 2));
     const WargearItemEntry* stored = m_state.GetInventoryItem(kWargearArmour, 2);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->m_PBG, pauldron);
     EXPECT_TRUE(m_state.HasWargear(pauldron));
 
-    EXPECT_FALSE(m_state.CanEquipFromInventory(0, CampaignSquad::Slot_Armor, kWargearArmour, 0));
-    EXPECT_FALSE(m_state.CanEquipFromInventory(0, CampaignSquad::Slot_Armor, 5, 0));
-    ASSERT_TRUE(m_state.EquipFromInventory(0, CampaignSquad::Slot_Armor, kWargearArmour, 2));
+    EXPECT_FALSE(m_state.CanEquip(0, CampaignSquad::Slot_Armor, kWargearArmour, 0));
+    EXPECT_FALSE(m_state.CanEquip(0, CampaignSquad::Slot_Armor, 5, 0));
+    ASSERT_TRUE(m_state.Equip(0, CampaignSquad::Slot_Armor, kWargearArmour, 2));
     EXPECT_EQ(m_state.GetInventoryItem(kWargearArmour, 2), nullptr);
     EXPECT_EQ(captain.GetSlotItem(CampaignSquad::Slot_Armor)->m_PBG, pauldron);
 
@@ -360,11 +360,11 @@ TEST_F(CampaignStateSampleTest, SwapReturnsTheWornItemToItsOwnList)
     const PropertyBagGroup* pauldron = Blueprint("wargear\\wargear\\slate_pauldron");
     const PropertyBagGroup* flamer = Blueprint("wargear\\wargear\\ember_flamer_pack");
     // A swap needs a worn item that is not default wargear and an item the squad may wear.
-    EXPECT_FALSE(m_state.SwapEquipment(1, CampaignSquad::Slot_Weapon1, kWargearWeapon, 1));
-    EXPECT_FALSE(m_state.SwapEquipment(0, CampaignSquad::Slot_Armor, kWargearWeapon, 0));
-    EXPECT_FALSE(m_state.SwapEquipment(0, CampaignSquad::kSlotCount, kWargearWeapon, 1));
+    EXPECT_FALSE(m_state.EquipWithSwap(1, CampaignSquad::Slot_Weapon1, kWargearWeapon, 1));
+    EXPECT_FALSE(m_state.EquipWithSwap(0, CampaignSquad::Slot_Armor, kWargearWeapon, 0));
+    EXPECT_FALSE(m_state.EquipWithSwap(0, CampaignSquad::kSlotCount, kWargearWeapon, 1));
 
-    ASSERT_TRUE(m_state.SwapEquipment(0, CampaignSquad::Slot_Armor, kWargearWeapon, 1));
+    ASSERT_TRUE(m_state.EquipWithSwap(0, CampaignSquad::Slot_Armor, kWargearWeapon, 1));
     std::vector<const PropertyBagGroup*> worn;
     m_state.GetSquad(0)->GetEquippedWargear(worn, CampaignSquad::kAllWargearTypes);
     EXPECT_NE(std::find(worn.begin(), worn.end(), flamer), worn.end());

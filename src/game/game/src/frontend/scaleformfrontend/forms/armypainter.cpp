@@ -113,6 +113,10 @@ ArmyPainterData ArmyPainterData::FromTeamColours(const TeamColourManager& manage
 // The preview
 
 ArmyPainterPreview::ArmyPainterPreview() = default;
+ArmyPainterPreview::ArmyPainterPreview(std::string textureName)
+    : m_textureName(std::move(textureName))
+{
+}
 ArmyPainterPreview::~ArmyPainterPreview()
 {
     if (m_texture != nullptr)
@@ -144,11 +148,12 @@ void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t h
     if (device != nullptr && width > 0 && height > 0 &&
         device->IsFormatSupported(format, pm::Texture::kUsageManaged))
     {
-        m_texture = device->CreateTexture(format, kTextureName, pm::Texture::kUsageManaged);
+        m_texture =
+            device->CreateTexture(format, m_textureName.c_str(), pm::Texture::kUsageManaged);
     }
-    if (m_texture != nullptr && target.SetRenderTexture(kTextureName, m_texture.get()))
+    if (m_texture != nullptr && target.SetRenderTexture(m_textureName.c_str(), m_texture.get()))
     {
-        SFCallLoadMovie(kTextureName, target.GetClipPath(), &target);
+        SFCallLoadMovie(m_textureName.c_str(), target.GetClipPath(), &target);
         return;
     }
     m_texture.reset();
@@ -158,7 +163,7 @@ void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t h
 
 void ArmyPainterPreview::Release(SFRenderTarget& target)
 {
-    target.SetRenderTexture(kTextureName, nullptr);
+    target.SetRenderTexture(m_textureName.c_str(), nullptr);
     if (m_texture != nullptr)
     {
         SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());

@@ -68,6 +68,8 @@ public:
     static constexpr const char* kPlaceholderText = "Army preview";
 
     ArmyPainterPreview();
+    // A preview whose texture is registered under another name (another screen's stage).
+    explicit ArmyPainterPreview(std::string textureName);
     ~ArmyPainterPreview();
 
     // Whether a device with these capabilities carries a render target.
@@ -94,6 +96,7 @@ public:
     const std::vector<uint32_t>& GetPixels() const { return m_pixels; }
 
 private:
+    std::string m_textureName = kTextureName;
     std::unique_ptr<pm::Texture> m_texture;
     std::vector<uint32_t> m_pixels;
     Chapter m_chapter;
