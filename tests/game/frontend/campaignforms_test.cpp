@@ -16,6 +16,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignsavegameselectionform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignselectionform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/campaignpartypanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
@@ -299,6 +300,7 @@ TEST(CampaignSaveReplaceTest, AnswerThreeReplacesTheSaveWithANewCampaign)
     form.OnOverwriteAnswer(0, CampaignSaveGameSelectionForm::kOverwriteYes);
     EXPECT_EQ(manager->GetSaveSlotCount(), 1);
 
+    DestroyWarRoomController();
     CampaignManager::Destroy();
     MonitorServices::SetInstance(nullptr);
     Net::SetLocalAccountFolder({});

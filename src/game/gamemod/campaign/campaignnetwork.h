@@ -5,7 +5,9 @@
 // game session.
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <string>
 
 class CampaignNetwork
 {
@@ -22,12 +24,32 @@ public:
     void SendSaveNotice();
     void SendLeaveNotice();
 
+    // ---- War Room: the partner's waiting notices and the busy flag
+    // Texts the partner's campaign messages brought for the lobby chat, oldest first.
+    void PushNotice(std::u16string text);
+    bool HasPendingNotice() const;
+    // The oldest text, removed; empty when there is none.
+    std::u16string PopNotice();
+    // Set while a campaign-state exchange with the partner is under way; the entry forms do
+    // not open the War Room meanwhile.
+    bool IsBusy() const;
+    void SetBusy(bool busy);
+    // Campaign message 16 to the host: this partner waits at the save selection. The request
+    // is counted; it travels once the message layer links a partner.
+    static constexpr int32_t kWaitingNoticeMessage = 16;
+    void SendWaitingNotice();
+    int32_t GetWaitingNoticeRequests() const;
+
 private:
     mutable std::mutex m_lock;  // guards m_id
     uint64_t m_id = kNoID;
     // campaignnetwork.cpp: whether the campaign message layer has linked a partner (guarded by
     // m_lock); no layer links one yet.
     bool m_partnerConnected = false;
+    // ---- War Room: the partner's waiting notices (guarded by m_lock)
+    std::deque<std::u16string> m_notices;
+    bool m_busy = false;
+    int32_t m_waitingNoticeRequests = 0;
 };
 
 // False when there is no campaign network; otherwise whether its id is set (not all ones).
