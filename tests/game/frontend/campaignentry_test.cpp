@@ -20,6 +20,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignselectionform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendloaded.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gamemod/campaign/campaigndescription.h"
@@ -388,6 +389,67 @@ TEST_F(CampaignSaveEntryTest, ThePartnersNoticeGoesAtMostOnceInThreeSeconds)
               std::string(waiting.begin(), waiting.end()));
     // A partner's screen gets no slot details.
     EXPECT_EQ(CallCount(Screen(), "SetCampaignInfo"), 0u);
+}
+
+// The front end's return from a campaign mission (kind 9) and from a game with a campaign
+// (kind 2); other kinds are left to the front end's own steps.
+TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoom)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        const char* campaign;  // the current campaign; null: no session
+        bool settled;
+        bool menus;
+        const char* screen;
+        bool warRoom;
+        bool session;  // a campaign session afterwards
+    };
+    const Case cases[] = {
+        {"mission over", 9, "xp2_ordovar", true, false, "", true, true},
+        {"prologue over", 9, "xp2_prologue", true, true, "campaign_selection_form", false, true},
+        {"no campaign", 9, nullptr, true, true, "main_menu", false, false},
+        {"game left", 2, "xp2_ordovar", true, true, "main_menu", false, false},
+        {"game without campaign", 2, nullptr, false, true, "", false, false},
+        {"first start", 1, "xp2_ordovar", false, true, "", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CampaignManager::Destroy();
+        if (c.campaign != nullptr)
+        {
+            CampaignManager::Create();
+            CampaignManager& manager = *CampaignManager::Instance();
+            const int32_t slot = manager.AddNewCampaign(c.campaign, LocString(u"Rook"), 1);
+            ASSERT_GE(slot, 0);
+            manager.ActivateSaveSlot(slot, true, false);
+        }
+        FrontEndEntryRoute route;
+        EXPECT_EQ(OnFrontEndLoaded(c.kind, route), c.settled);
+        EXPECT_EQ(route.menus, c.menus);
+        EXPECT_EQ(route.screen, c.screen);
+        EXPECT_EQ(WarRoomController::Exists(), c.warRoom);
+        EXPECT_EQ(CampaignManager::Exists(), c.session);
+        if (c.warRoom)
+        {
+            const WarRoomController& controller = *WarRoomController::Instance();
+            EXPECT_TRUE(controller.IsActive());
+            // The reward choice is queued, or already playing.
+            EXPECT_TRUE(controller.GetQueuedActionCount() == 1 ||
+                        controller.GetMode() == WarRoomController::kModeRewardDialog);
+            // The campaign was saved on the way back.
+            EXPECT_FALSE(CampaignManager::Instance()->GetCurrentSlot().fileName.empty());
+        }
+        if (std::string(c.what) == "prologue over")
+        {
+            EXPECT_EQ(CampaignManager::Instance()->GetCurrentState(), nullptr);
+        }
+        // A joined invitation readies the front end: an open War Room closes.
+        services.RestoreFrontEndMovies();
+        EXPECT_FALSE(WarRoomController::Exists());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
