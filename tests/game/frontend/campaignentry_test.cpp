@@ -22,6 +22,7 @@
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendloaded.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
+#include "game/game/src/frontend/scaleformfrontend/warroomcalls.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -449,6 +450,21 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
         // A joined invitation readies the front end: an open War Room closes.
         services.RestoreFrontEndMovies();
         EXPECT_FALSE(WarRoomController::Exists());
+    }
+}
+
+// Both sample campaigns carry the War Room's tutorial: three pages, the first with a text and
+// a picture.
+TEST_F(CampaignSaveEntryTest, TheSampleCampaignsHaveTheirTutorialPages)
+{
+    for (const char* campaign : {"xp2_ordovar", "xp2_prologue"})
+    {
+        SCOPED_TRACE(campaign);
+        std::vector<GFxStoredValue> pages;
+        ASSERT_TRUE(FEHelpers::WarRoom::LoadTutorialPages(campaign, pages));
+        ASSERT_GE(pages.size(), 4u);
+        EXPECT_EQ(pages[0].GetNumber(), 3.0);
+        EXPECT_EQ(pages[3].GetNumber(), 2.0);  // the first page's widgets
     }
 }
 

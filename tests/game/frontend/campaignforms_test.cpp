@@ -381,11 +381,17 @@ TEST(CampaignFormMovies, OurDescriptionsKeepTheFormsContracts)
         UIContract contract;
     };
     const Case cases[] = {
-        {"campaign_selection_form.uid", {{"/squad_view", "/title"}, {}, {}}},
+        {"campaign_selection_form.uid",
+         {{"/squad_view", "/title", "/clickable_background", "/start_campaign", "/button_back"},
+          {"Reset", "SetWaitingFor", "Receive_ShowNewCampaign", "GetDifficulty",
+           "ResetNewCampaignName"},
+          {"OnClickBackground", "OnNewCampaign", "OnBack"}}},
         {"campaign_save_game_selection_form.uid",
-         {{"/save_0", "/save_4", "/replace_0", "/replace_4", "/button_back"},
-          {"SetCampaignInfo"},
-          {"OnChooseSave", "OnReplaceSave", "OnClickBack"}}},
+         {{"/save_0", "/save_4", "/replace_0", "/replace_4", "/quickload_0", "/delete_4",
+           "/new_campaign", "/button_back"},
+          {"Reset", "SetCampaignInfo", "SetPageText", "SetWaitingFor"},
+          {"OnChooseCampaign", "OnQuickLoad", "OnDeleteCampaign", "OnReplaceSave",
+           "Send_NewCampaign", "OnBack"}}},
         {"campaign_party_panel.uid",
          {{"/row_0", "/row_1/name"},
           {"Receive_PopulateList", "Receive_UpdateVoice", "Receive_SetVisible"},
