@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "campaignformstestsupport.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
@@ -41,14 +42,7 @@
 
 namespace
 {
-// The sounds the forms play.
-class SoundServices : public MonitorServicesImpl
-{
-public:
-    void PlayFrontEndSound(int32_t index) override { sounds.push_back(index); }
-    void SetMouseInputEnabled(bool) override {}
-    std::vector<int32_t> sounds;
-};
+using campaigntest::SoundServices;
 
 // A co-operative match: connected or not, hosted here or not, its players each on a station
 // that has acknowledged a change number of the description.

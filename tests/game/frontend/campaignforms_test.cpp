@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "campaignformstestsupport.h"
 #include "engine/filesystem/filepath.h"
 #include "formtestsupport.h"
 #include "frontendmodelscenetestsupport.h"
@@ -36,14 +37,7 @@ namespace
 {
 constexpr const char* kMovies = AFL2_SAMPLE_DATA "/UI/movies/front_end/";
 
-// The sounds the forms play.
-class SoundServices : public MonitorServicesImpl
-{
-public:
-    void PlayFrontEndSound(int32_t index) override { sounds.push_back(index); }
-    void SetMouseInputEnabled(bool) override {}
-    std::vector<int32_t> sounds;
-};
+using campaigntest::SoundServices;
 
 // A match layer that is connected or not, with its players; counts disconnects.
 class PartyMatch : public Net::NoMatch

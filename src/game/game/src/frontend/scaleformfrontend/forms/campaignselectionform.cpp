@@ -243,8 +243,10 @@ void CampaignSelectionForm::OnNewCampaign(const char* args)
     {
         return;
     }
-    const std::string text = args != nullptr ? args : "";
-    StartNewCampaign(*this, *manager, base::Utf8ToUtf16(text.substr(0, kMaxEnteredCampaignName)));
+    // At most four bytes a character of the longest name are read; the name is cut after.
+    const std::string_view text = args != nullptr ? args : "";
+    StartNewCampaign(*this, *manager,
+                     base::Utf8ToUtf16(text.substr(0, 4 * kMaxEnteredCampaignName)));
 }
 
 void CampaignSelectionForm::OnBack(const char* /*args*/)
