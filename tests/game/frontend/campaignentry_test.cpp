@@ -395,6 +395,7 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
         const char* what;
         int32_t kind;
         const char* campaign;  // the current campaign; null: no session
+        bool complete;         // the campaign has come to its end
         bool settled;
         bool menus;
         const char* screen;
@@ -402,12 +403,14 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
         bool session;  // a campaign session afterwards
     };
     const Case cases[] = {
-        {"mission over", 9, "xp2_ordovar", true, false, "", true, true},
-        {"prologue over", 9, "xp2_prologue", true, true, "campaign_selection_form", false, true},
-        {"no campaign", 9, nullptr, true, true, "main_menu", false, false},
-        {"game left", 2, "xp2_ordovar", true, true, "main_menu", false, false},
-        {"game without campaign", 2, nullptr, false, true, "", false, false},
-        {"first start", 1, "xp2_ordovar", false, true, "", false, true},
+        {"mission over", 9, "xp2_ordovar", false, true, false, "", true, true},
+        {"campaign over", 9, "xp2_ordovar", true, true, false, "", false, true},
+        {"prologue over", 9, "xp2_prologue", false, true, true, "campaign_selection_form", false,
+         true},
+        {"no campaign", 9, nullptr, false, true, true, "main_menu", false, false},
+        {"game left", 2, "xp2_ordovar", false, true, true, "main_menu", false, false},
+        {"game without campaign", 2, nullptr, false, false, true, "", false, false},
+        {"first start", 1, "xp2_ordovar", false, false, true, "", false, true},
     };
     for (const Case& c : cases)
     {
@@ -420,6 +423,10 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
             const int32_t slot = manager.AddNewCampaign(c.campaign, LocString(u"Rook"), 1);
             ASSERT_GE(slot, 0);
             manager.ActivateSaveSlot(slot, true, false);
+            if (c.complete)
+            {
+                manager.GetCurrentState()->SetComplete();
+            }
         }
         FrontEndEntryRoute route;
         EXPECT_EQ(OnFrontEndLoaded(c.kind, route), c.settled);

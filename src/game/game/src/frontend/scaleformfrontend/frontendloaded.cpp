@@ -64,8 +64,9 @@ void ReturnToCampaign(FrontEndEntryRoute& route)
         return;
     }
     route.menus = false;
-    if (manager->HasCachedSave())
+    if (state->IsComplete())
     {
+        // The campaign has come to its end: its cached state is saved, then the credits.
         ShowCreditsAfterCampaign(manager);
         return;
     }

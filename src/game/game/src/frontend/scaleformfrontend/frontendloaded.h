@@ -18,8 +18,8 @@ struct FrontEndEntryRoute
 
 // Kind 9 (back from a campaign mission): the mod set-up reset. The prologue ("xp2_prologue")
 // ends its session; the host (a player outside a match hosts his own campaign) gets a new
-// session and the campaign selection, a partner the save selection. A campaign whose state
-// was cached saves it and goes on to the credits. Any other campaign comes back into the War
+// session and the campaign selection, a partner the save selection. A campaign that has come
+// to its end saves its cached state and goes on to the credits. Any other comes back into the War
 // Room: the squad window precached, the controller made, the reward choice queued, the War
 // Room shown (the queued choice plays first) and the campaign saved. Without a campaign the
 // menus open on the main menu.
