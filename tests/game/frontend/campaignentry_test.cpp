@@ -38,6 +38,7 @@
 #include "shared/network/internal/interfaces/nomatch.h"
 #include "shared/network/internal/interfaces/stationinfo.h"
 #include "support/tempfolder.h"
+#include "support/tracecapture.h"
 #include "support/uiinputroad.h"
 
 namespace
@@ -429,6 +430,7 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
             }
         }
         FrontEndEntryRoute route;
+        testsupport::TraceCapture back("FE -- Back in the War Room of ");
         EXPECT_EQ(OnFrontEndLoaded(c.kind, route), c.settled);
         EXPECT_EQ(route.menus, c.menus);
         EXPECT_EQ(route.screen, c.screen);
@@ -438,11 +440,16 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
         {
             const WarRoomController& controller = *WarRoomController::Instance();
             EXPECT_TRUE(controller.IsActive());
-            // The reward choice is queued, or already playing.
-            EXPECT_TRUE(controller.GetQueuedActionCount() == 1 ||
-                        controller.GetMode() == WarRoomController::kModeRewardDialog);
-            // The campaign was saved on the way back.
+            // The campaign was saved on the way back, after the reward choice was queued (it
+            // plays first when the War Room shows, so the queue may be empty again).
             EXPECT_FALSE(CampaignManager::Instance()->GetCurrentSlot().fileName.empty());
+            EXPECT_EQ(back.Lines(),
+                      std::vector<std::string>{"FE -- Back in the War Room of xp2_ordovar, the "
+                                               "reward choice queued, the campaign saved"});
+        }
+        else
+        {
+            EXPECT_TRUE(back.Lines().empty());
         }
         if (std::string(c.what) == "prologue over")
         {

@@ -79,7 +79,8 @@ void ReturnToCampaign(FrontEndEntryRoute& route)
     controller->QueueRewardChoiceShowAction();
     controller->SetMode(WarRoomController::kModeStarMap);
     manager->SaveCampaignState(false, true);
-    dbTracef("FE -- Back in the War Room of %s", state->GetCampaignId());
+    dbTracef("FE -- Back in the War Room of %s, the reward choice queued, the campaign saved",
+             state->GetCampaignId());
 }
 }  // namespace
 
