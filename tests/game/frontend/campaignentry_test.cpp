@@ -33,6 +33,7 @@
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchplayerinfo.h"
 #include "shared/network/internal/interfaces/nomatch.h"
@@ -385,6 +386,59 @@ TEST_F(CampaignSaveEntryTest, ThePartnersNoticeGoesAtMostOnceInThreeSeconds)
               std::string(waiting.begin(), waiting.end()));
     // A partner's screen gets no slot details.
     EXPECT_EQ(CallCount(Screen(), "SetCampaignInfo"), 0u);
+}
+
+// A partner joining sends the slots without details once two players are in; a player
+// leaving sends them again with details, but only while the session has a current campaign.
+TEST_F(CampaignSaveEntryTest, MatchEventsSendTheSlotsAgain)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t event;
+        size_t players;
+        const char* campaign;  // the current campaign key
+        size_t resets;
+        size_t slotLists;
+    };
+    const Case cases[] = {
+        {"partner joined", Net::kMatchEventAddPlayer, 2, "", 1, 1},
+        {"host alone", Net::kMatchEventAddPlayer, 1, "", 0, 0},
+        {"player left", Net::kMatchEventRemovePlayer, 1, "xp2_ordovar", 1, 1},
+        {"left without a campaign", Net::kMatchEventRemovePlayer, 1, "", 0, 0},
+        {"other event", Net::kMatchEventMatchInfoUpdated, 2, "xp2_ordovar", 0, 0},
+    };
+    form.Initialize(BaseForm::ChildRequest());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        match.players.clear();
+        match.acked.clear();
+        for (size_t i = 0; i < c.players; ++i)
+        {
+            match.AddPlayer(11 + i, i == 0 ? u"Aldric" : u"Bren", 5);
+        }
+        CampaignManager::Instance()->SetCurrentCampaignKey(c.campaign);
+        const size_t resets = CallCount(Screen(), "Reset");
+        const size_t lists = CallCount(Screen(), "SetCampaignInfo");
+        if (c.event == Net::kMatchEventAddPlayer)
+        {
+            form.OnMatchEvent(Net::AddPlayerEvent(match.players.back()));
+        }
+        else if (c.event == Net::kMatchEventRemovePlayer)
+        {
+            Net::DepartedPlayerInfo departed;
+            departed.userID = 12;
+            departed.name = u"Bren";
+            form.OnMatchEvent(Net::RemovePlayerEvent(departed));
+        }
+        else
+        {
+            form.OnMatchEvent(Net::MatchInfoUpdatedEvent(Net::MatchInfo(), Net::MatchInfo()));
+        }
+        EXPECT_EQ(CallCount(Screen(), "Reset") - resets, c.resets);
+        EXPECT_EQ(CallCount(Screen(), "SetCampaignInfo") - lists, c.slotLists);
+    }
 }
 
 // The front end's return from a campaign mission (kind 9) and from a game with a campaign
