@@ -251,6 +251,15 @@ TEST_F(CampaignSaveEntryTest, ASlotTextOutsideTheListDoesNothing)
         EXPECT_FALSE(WarRoomController::Exists());
         EXPECT_EQ(manager.GetSaveSlotCount(), 2);
     }
+    // The older row buttons take no text but a decimal index either.
+    for (const char* text : {"-1", "", "one", "0x0", "4294967296"})
+    {
+        SCOPED_TRACE(text);
+        form.OnChooseSave(text);
+        form.OnReplaceSave(text);
+        EXPECT_EQ(form.GetSelectedIndex(), -1);
+        EXPECT_EQ(form.GetChosenSaveIndex(), -1);
+    }
     form.OnQuickLoad("0");
     EXPECT_EQ(loaded, std::vector<std::string>{manager.GetSaveSlotName(0)});
     form.OnDeleteCampaign("1");

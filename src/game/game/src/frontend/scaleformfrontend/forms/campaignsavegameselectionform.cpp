@@ -1,7 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignsavegameselectionform.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,7 +144,13 @@ void CampaignSaveGameSelectionForm::OnChooseSave(const char* args)
     {
         return;
     }
-    m_selectedIndex = std::atoi(args != nullptr ? args : "");
+    // Any decimal index; the entry itself refuses one of no save.
+    const std::optional<int32_t> index = ParseSlotIndex(args, INT32_MAX);
+    if (!index)
+    {
+        return;
+    }
+    m_selectedIndex = *index;
     if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
     {
         m_openBox = boxes->CreateMessageBox(
@@ -174,7 +180,13 @@ void CampaignSaveGameSelectionForm::OnReplaceSave(const char* args)
     {
         return;
     }
-    m_chosenSaveIndex = std::atoi(args != nullptr ? args : "");
+    // Any decimal index; the replacement itself refuses one of no save.
+    const std::optional<int32_t> index = ParseSlotIndex(args, INT32_MAX);
+    if (!index)
+    {
+        return;
+    }
+    m_chosenSaveIndex = *index;
     if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
     {
         m_openBox = boxes->CreateMessageBox(
