@@ -22,6 +22,7 @@
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
 #include "game/gamemod/simulation/propertybags/paperdollsettings.h"
@@ -375,6 +376,16 @@ void CampaignSelectionForm::PopulateStage()
         m_scene->SetAnimation(model, paperdolls != nullptr ? paperdolls->stateMachine : dca::Key(),
                               paperdolls != nullptr ? paperdolls->idleState : dca::Key(), nullptr);
         m_scene->PlaceModel(model);
+        // The stage wears the chapter colours the race selection names for the squad.
+        SquadStageSettings settings;
+        const TeamColourManager* colours = TeamColourManager::Instance();
+        if (colours != nullptr &&
+            GetStageSettings(PaperdollSettings::kRaceSelection, SquadKeyOf(*squad), settings) &&
+            !settings.chapterKeyName.empty())
+        {
+            const Chapter chapter = colours->FindChapter(settings.chapterKeyName);
+            m_scene->SetChapter(&chapter);
+        }
     }
 }
 

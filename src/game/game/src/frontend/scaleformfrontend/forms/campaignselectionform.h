@@ -78,8 +78,10 @@ public:
     // shown; the model plays its select animation and highlight, every other model returns
     // to idle. False, nothing changed, for an index of no model.
     bool SelectModel(int32_t modelIndex);
-    // One model per campaign description (see the header comment); descriptions without a
-    // squad, loadout, unit or entity data get none. Nothing without a stage.
+    // One model per campaign description (see the header comment), on the stage's markers in
+    // order, the stage in the chapter colours the race selection names for the squad;
+    // descriptions without a squad, loadout, unit or entity data get none. Nothing without a
+    // stage.
     void PopulateStage();
     // The model under the mouse, or -1.
     int32_t PickModelUnderCursor() const;
