@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "campaignformstestsupport.h"
 #include "engine/filesystem/filepath.h"
 #include "formtestsupport.h"
 #include "frontendmodelscenetestsupport.h"
@@ -16,6 +17,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignsavegameselectionform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignselectionform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/campaignpartypanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
@@ -35,14 +37,7 @@ namespace
 {
 constexpr const char* kMovies = AFL2_SAMPLE_DATA "/UI/movies/front_end/";
 
-// The sounds the forms play.
-class SoundServices : public MonitorServicesImpl
-{
-public:
-    void PlayFrontEndSound(int32_t index) override { sounds.push_back(index); }
-    void SetMouseInputEnabled(bool) override {}
-    std::vector<int32_t> sounds;
-};
+using campaigntest::SoundServices;
 
 // A match layer that is connected or not, with its players; counts disconnects.
 class PartyMatch : public Net::NoMatch
@@ -299,6 +294,7 @@ TEST(CampaignSaveReplaceTest, AnswerThreeReplacesTheSaveWithANewCampaign)
     form.OnOverwriteAnswer(0, CampaignSaveGameSelectionForm::kOverwriteYes);
     EXPECT_EQ(manager->GetSaveSlotCount(), 1);
 
+    DestroyWarRoomController();
     CampaignManager::Destroy();
     MonitorServices::SetInstance(nullptr);
     Net::SetLocalAccountFolder({});
@@ -379,11 +375,17 @@ TEST(CampaignFormMovies, OurDescriptionsKeepTheFormsContracts)
         UIContract contract;
     };
     const Case cases[] = {
-        {"campaign_selection_form.uid", {{"/squad_view", "/title"}, {}, {}}},
+        {"campaign_selection_form.uid",
+         {{"/squad_view", "/title", "/clickable_background", "/start_campaign", "/button_back"},
+          {"Reset", "SetWaitingFor", "Receive_ShowNewCampaign", "GetDifficulty",
+           "ResetNewCampaignName"},
+          {"OnClickBackground", "OnNewCampaign", "OnBack"}}},
         {"campaign_save_game_selection_form.uid",
-         {{"/save_0", "/save_4", "/replace_0", "/replace_4", "/button_back"},
-          {"SetCampaignInfo"},
-          {"OnChooseSave", "OnReplaceSave", "OnClickBack"}}},
+         {{"/save_0", "/save_4", "/replace_0", "/replace_4", "/quickload_0", "/delete_4",
+           "/new_campaign", "/button_back"},
+          {"Reset", "SetCampaignInfo", "SetPageText", "SetWaitingFor"},
+          {"OnChooseCampaign", "OnQuickLoad", "OnDeleteCampaign", "OnReplaceSave",
+           "Send_NewCampaign", "OnBack"}}},
         {"campaign_party_panel.uid",
          {{"/row_0", "/row_1/name"},
           {"Receive_PopulateList", "Receive_UpdateVoice", "Receive_SetVisible"},

@@ -15,6 +15,7 @@
 #include "formtestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
@@ -788,6 +789,9 @@ TEST_F(SampleNewCampaignTest, ANameOf32CharactersMakesTheSaveAndEntersIt)
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->GetCommanderName().GetText(), name);
     EXPECT_EQ(state->GetDifficulty(), 2);
+    // The entered campaign opens the War Room.
+    EXPECT_TRUE(WarRoomController::Exists());
+    DestroyWarRoomController();
 }
 
 TEST_F(NewCampaignTest, TheCampaignInfoOfNoSavesIsItsCount)

@@ -5,7 +5,9 @@
 // game session.
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <string>
 
 class CampaignState;
 
@@ -82,6 +84,22 @@ public:
     RequestResult SendUndoPoints(CampaignState& state, int32_t squad);
     RequestResult SendResetPoints(CampaignState& state, int32_t squad);
 
+    // ---- War Room: the partner's waiting notices and the busy flag
+    // Texts the partner's campaign messages brought for the lobby chat, oldest first.
+    void PushNotice(std::u16string text);
+    bool HasPendingNotice() const;
+    // The oldest text, removed; empty when there is none.
+    std::u16string PopNotice();
+    // Set while a campaign-state exchange with the partner is under way; the entry forms do
+    // not open the War Room meanwhile.
+    bool IsBusy() const;
+    void SetBusy(bool busy);
+    // Campaign message 16 to the host: this partner waits at the save selection. The request
+    // is counted; it travels once the message layer links a partner.
+    static constexpr int32_t kWaitingNoticeMessage = 16;
+    void SendWaitingNotice();
+    int32_t GetWaitingNoticeRequests() const;
+
 private:
     // Whether a request of policy 0 goes to the host: a partner is linked and this machine
     // does not host the campaign's match.
@@ -93,6 +111,10 @@ private:
     // m_lock); no layer links one yet.
     bool m_partnerConnected = false;
     int32_t m_launchMission = -1;  // guarded by m_lock
+    // The partner's waiting notices (guarded by m_lock)
+    std::deque<std::u16string> m_notices;
+    bool m_busy = false;
+    int32_t m_waitingNoticeRequests = 0;
 };
 
 // False when there is no campaign network; otherwise whether its id is set (not all ones).

@@ -127,6 +127,10 @@ int32_t MessageBoxManager::CreateMessageBoxWithButtonTexts(
     record.button2Kind = button2Kind;
     record.result = result;
     record.monitor = std::move(monitor);
+    record.title = title;
+    record.text = text;
+    record.label1 = label1;
+    record.label2 = label2;
 
     if (!Plat::Input::IsCursorVisible())
     {
@@ -177,11 +181,11 @@ void MessageBoxManager::DeleteAllMessageBoxes()
 {
     while (!m_boxes.empty())
     {
-        DeleteMessageBox(m_boxes.begin());
+        DeleteMessageBox(m_boxes.begin(), false);
     }
 }
 
-void MessageBoxManager::DeleteMessageBox(RecordList::iterator box)
+void MessageBoxManager::DeleteMessageBox(RecordList::iterator box, bool showNext)
 {
     // Unlinked before the movie hears of it, so nothing reached from the call sees the box.
     RecordList doomed;
@@ -192,7 +196,21 @@ void MessageBoxManager::DeleteMessageBox(RecordList::iterator box)
     if (m_boxes.empty())
     {
         OnActiveChanged(false);
+        return;
     }
+    if (!showNext)
+    {
+        return;
+    }
+    // A movie that draws one box at a time hid it with the closed one: the newest box still
+    // open is shown again, so no open box is left unseen (and unanswerable).
+    const MessageBoxRecord& shown = m_boxes.back();
+    const std::string name = shown.name;
+    const GFxValue again[5] = {
+        GFxValue::MakeString(name.c_str()), GFxValue::MakeStringW(shown.title.c_str()),
+        GFxValue::MakeStringW(shown.text.c_str()), GFxValue::MakeStringW(shown.label1.c_str()),
+        GFxValue::MakeStringW(shown.label2.c_str())};
+    Invoke("Receive_ShowMessageBox", nullptr, again, 5);
 }
 
 const MessageBoxManager::MessageBoxRecord* MessageBoxManager::FindBox(int32_t boxId) const

@@ -42,6 +42,11 @@ public:
         int32_t button2Kind = 0;
         ResultDelegate result;  // may be empty
         std::unique_ptr<MessageBoxStateMonitor> monitor;
+        // What the movie shows of it, shown again when a box over it closes.
+        LocString title;
+        LocString text;
+        LocString label1;
+        LocString label2;
     };
 
     // The front end's manager; null when none is registered.
@@ -112,7 +117,8 @@ private:
     RecordList::iterator FindById(int32_t boxId);
     RecordList::iterator FindByName(const char* name);
     // Sends the delete call, frees the record and its monitor; reports the end of activity.
-    void DeleteMessageBox(RecordList::iterator box);
+    // `showNext`: the newest box still open is shown again afterwards.
+    void DeleteMessageBox(RecordList::iterator box, bool showNext = true);
     void OnButton(const char* name, bool second);
     void UpdateButtonText(const char* function, int32_t boxId, const LocString& label);
     void IgnoreResult(int32_t, int32_t) {}

@@ -155,9 +155,10 @@ TEST_F(CampaignManagerTest, TheGeneratorTakesTheGivenSeedAndTheCampaignsAreListe
     EXPECT_EQ(manager.GetRandom()->GetSeed(), 77u);
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{"CampaignManager - random seed is 77"});
 
-    ASSERT_EQ(manager.GetCampaignCount(), 1);
+    ASSERT_EQ(manager.GetCampaignCount(), 2);
     EXPECT_STREQ(manager.GetCampaignEntry(0), kSampleKey);
-    EXPECT_EQ(manager.GetCampaignEntry(1), nullptr);
+    EXPECT_STREQ(manager.GetCampaignEntry(1), "xp2_prologue");
+    EXPECT_EQ(manager.GetCampaignEntry(2), nullptr);
     EXPECT_EQ(manager.FindCampaignDescription("XP2_Ordovar"), manager.GetCampaignDescription(0));
     EXPECT_EQ(manager.FindCampaignDescription("xp2"), nullptr);
 }

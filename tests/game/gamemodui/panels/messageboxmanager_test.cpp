@@ -151,6 +151,32 @@ TEST(MessageBoxManagerTest, ActiveChangesReportBothEdgesOnce)
     EXPECT_EQ(manager.edges, (std::vector<bool>{true, false, true, false}));
 }
 
+// A movie that draws one box at a time hides it with the closed box: the newest box still open
+// is shown again with its texts, whichever of the boxes closed; closing the last, or all at
+// once, shows nothing.
+TEST(MessageBoxManagerTest, ClosingABoxShowsTheNewestOpenOneAgain)
+{
+    RecordingManager manager;
+    const int32_t notice =
+        manager.CreateSimpleMessageBox(LocString(u"Offline"), LocString(u"No service"), 3, 0);
+    const int32_t wait =
+        manager.CreateSimpleMessageBox(LocString(u"Wait"), LocString(u"..."), 0, 0);
+    const int32_t third = manager.CreateSimpleMessageBox(kTitle, kText, 1, 2);
+    manager.calls.clear();
+    manager.DeactivateMessageBox(third);
+    manager.DeactivateMessageBox(notice);
+    ASSERT_EQ(manager.CountCalls("Receive_ShowMessageBox"), 2u);
+    const Call& last = manager.calls.back();
+    ASSERT_EQ(last.function, "Receive_ShowMessageBox");
+    ASSERT_EQ(last.args.size(), 5u);
+    EXPECT_EQ(last.args[0].GetString(), "box1");
+    EXPECT_EQ(last.args[1].GetStringW(), u"Wait");
+    EXPECT_EQ(last.args[2].GetStringW(), u"...");
+    manager.calls.clear();
+    manager.DeactivateMessageBox(wait);
+    EXPECT_EQ(manager.CountCalls("Receive_ShowMessageBox"), 0u);
+}
+
 TEST(MessageBoxManagerTest, KeyPressAnswersWithTheCancellingKind)
 {
     struct Case

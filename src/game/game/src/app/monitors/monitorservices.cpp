@@ -14,6 +14,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -106,6 +107,11 @@ void MonitorServices::OpenScreenAsJoiner(const char* screen, const char* returnS
 
 void MonitorServices::RestoreFrontEndMovies()
 {
+    // An open War Room closes: deactivating it hides every War Room panel.
+    if (WarRoomController::Exists())
+    {
+        DestroyWarRoomController();
+    }
     if (SFMovie* painter = PanelMovie(PanelMovieIDs::kArmyPainter);
         painter != nullptr && painter->IsVisible())
     {

@@ -61,8 +61,9 @@ public:
     // Opens `screen` ("game_setup_movie", "bastion_matchmaking") as a joiner of the match,
     // leaving it back to `returnScreen`.
     virtual void OpenScreenAsJoiner(const char* screen, const char* returnScreen);
-    // Readies the front end for a new screen: the army painter's movie hidden, the form
-    // manager's movie (the menus) shown.
+    // Readies the front end for a new screen: an open War Room closed (its panels hidden, its
+    // controller deleted), the army painter's movie hidden, the form manager's movie (the
+    // menus) shown.
     virtual void RestoreFrontEndMovies();
     // Sets button 1 or 2 of a box of the front end's (`inGame` false) or the in-game
     // message-box manager.

@@ -1,4 +1,5 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/campaignentrysteps.h"
 
 #include <algorithm>
 #include <array>
@@ -760,11 +761,11 @@ NewCampaignResult StartNewCampaign(BaseForm& form, CampaignManager& manager,
         dbTracef("FE -- The new campaign save could not be made");
         return NewCampaignResult::NotCreated;
     }
-    EnterCampaignSave(manager, slot);
+    EnterCampaignSave(manager, slot, &form);
     return NewCampaignResult::Entered;
 }
 
-bool EnterCampaignSave(CampaignManager& manager, int32_t index)
+bool EnterCampaignSave(CampaignManager& manager, int32_t index, BaseForm* form)
 {
     if (index < 0 || index >= manager.GetSaveSlotCount())
     {
@@ -773,20 +774,24 @@ bool EnterCampaignSave(CampaignManager& manager, int32_t index)
     PlayFrontEndSound(2);
     PlayFrontEndSound(14);
     manager.ActivateSaveSlot(index, false, false);
-    // The War Room's screens come later; until then the player stays on the menu.
-    dbTracef("FE -- Campaign save %d selected; the War Room is not available, the menu stays",
-             index);
-    return manager.GetCurrentState() != nullptr;
+    if (manager.GetCurrentState() == nullptr)
+    {
+        dbTracef("FE -- Campaign save %d has no state to enter", index);
+        return false;
+    }
+    dbTracef("FE -- Campaign save %d selected", index);
+    CampaignEntrySteps::EnterWarRoom(form);
+    return true;
 }
 
-bool OnCampaignChoice(CampaignManager& manager, int32_t answer)
+bool OnCampaignChoice(CampaignManager& manager, int32_t answer, BaseForm* form)
 {
     if (answer == 1)
     {
         manager.SetCurrentCampaignKey(kPrologueCampaign);
         const int32_t slot =
             manager.AddNewCampaign(kPrologueCampaign, LocString(), kDefaultCampaignDifficulty);
-        return slot >= 0 && EnterCampaignSave(manager, slot);
+        return slot >= 0 && EnterCampaignSave(manager, slot, form);
     }
     if (answer == 2)
     {

@@ -330,13 +330,13 @@ enum class NewCampaignResult
 // Whether an entered name may name a campaign: 1 to 32 characters.
 bool IsCampaignNameAccepted(std::u16string_view name);
 // The new-campaign button: checks room and the name, asks the clip "GetDifficulty" (1 when
-// it gives no number), creates the save of the current campaign and enters it.
+// it gives no number), creates the save of the current campaign and enters it (the War Room
+// entry of `form`).
 NewCampaignResult StartNewCampaign(BaseForm& form, CampaignManager& manager,
                                    std::u16string_view enteredName);
-// Enters a campaign save: front-end sounds 2 and 14, the save selected, then the War Room,
-// which is not in the program yet: the entry traces and the menu stays. False for an index
-// of no save.
-bool EnterCampaignSave(CampaignManager& manager, int32_t index);
+// Enters a campaign save: front-end sounds 2 and 14, the save selected, then the War Room
+// entry (CampaignEntrySteps::EnterWarRoom) of `form` (may be null). False for an index of no save.
+bool EnterCampaignSave(CampaignManager& manager, int32_t index, BaseForm* form = nullptr);
 // The campaign selection's answer: 1 starts the prologue campaign (no name, difficulty 1) and
 // enters it, 2 moves to "campaign_selection_form"; other answers do nothing.
-bool OnCampaignChoice(CampaignManager& manager, int32_t answer);
+bool OnCampaignChoice(CampaignManager& manager, int32_t answer, BaseForm* form = nullptr);

@@ -1,4 +1,5 @@
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendloaded.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -220,6 +221,7 @@ bool ScaleformFrontEnd::Start(int32_t reason, const ScenarioInfo* scenario)
     m_startReason = reason;
     m_startExitCode = 0;
     m_savedGame.reset();
+    m_entryScreen.clear();
     if (reason == FESTART_AfterStopToPerfTest)
     {
         SetPerformanceTestResultPending(true);  // the options screen shows it
@@ -353,6 +355,19 @@ void ScaleformFrontEnd::OnStartWorkDone()
             return;
         }
         // The saved game does not start: the player gets the menus instead.
+        m_data->pendingAction = kActionShowLoadingScreen;
+        return;
+    }
+    // The returns from a campaign mission and from a campaign's game go their own way.
+    FrontEndEntryRoute route;
+    if (OnFrontEndLoaded(reason, route))
+    {
+        m_entryScreen = route.screen;
+        if (!route.menus)
+        {
+            m_data->state = kStateMenus;
+            return;
+        }
         m_data->pendingAction = kActionShowLoadingScreen;
         return;
     }
@@ -517,6 +532,10 @@ const char* ScaleformFrontEnd::FirstScreen() const
 {
     // Back from a network match (or its replay) the players see the post-game statistics
     // first, when the program has that screen.
+    if (!m_entryScreen.empty())
+    {
+        return m_entryScreen.c_str();
+    }
     GameApp* app = GameApp::Instance();
     if (m_data->loadArgument != FESTART_AfterGameStop || app == nullptr)
     {

@@ -274,6 +274,8 @@ private:
     JoinGroupDelegate m_joinGroup;
     OnlineQuery m_online;
     std::unique_ptr<ScenarioInfo> m_savedGame;  // reason 11's saved game, started once loaded
+    // The screen the menus open on after a return that chose one (OnFrontEndLoaded).
+    std::string m_entryScreen;
     // The load list when no movie manager holds the loading screen (no UI at all).
     std::unique_ptr<FEHelpers::LoadingScreenHelper> m_ownLoader;
     bool m_screensCreated = false;
