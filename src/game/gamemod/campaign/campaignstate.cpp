@@ -804,7 +804,11 @@ bool CampaignState::IsFirstMissionCompleted() const
 
 const char* CampaignState::GetRecordedMissionName() const
 {
-    return m_Description != nullptr ? m_Description->GetLastMission() : "";
+    // Not the description's last mission: that is the campaign's final one, and naming it here
+    // would launch it at every War Room entry once it is on the star map (a new campaign whose
+    // only mission is its last would start its match without the player).
+    const CampaignMission* mission = GetCurrentMission();
+    return mission != nullptr ? mission->GetId() : "";
 }
 
 bool CampaignState::IsRecordedMissionCompleted() const

@@ -441,7 +441,8 @@ public:
     void RestartPlayTimer();
 
     // ---- War Room: the mission the campaign's record names (campaignstate.cpp) -------------
-    // The description's last mission; empty without a description.
+    // The mission last deployed to (the deployed mission, kept in the saved state until the
+    // mission is over); empty when none is deployed, as in a new campaign or after a mission.
     const char* GetRecordedMissionName() const;
     bool IsRecordedMissionCompleted() const;
 

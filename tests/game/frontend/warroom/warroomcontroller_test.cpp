@@ -33,7 +33,9 @@
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignmission.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
@@ -770,33 +772,38 @@ protected:
     CampaignState* state = nullptr;
 };
 
-// The campaign record's mission is selected once it is on the star map and not completed:
-// its running index among the active missions of all planets.
-TEST_F(WarRoomSampleCampaignTest, TheCurrentMissionIsTheRecordsMissionOnceItIsActive)
+// The campaign's record is the mission last deployed to: a new campaign has none (its War
+// Room opens instead of launching a mission, even when its final mission is on the star map),
+// each deployed mission is selected by its running index, and a mission over clears it.
+TEST_F(WarRoomSampleCampaignTest, TheCurrentMissionIsTheMissionLastDeployedTo)
 {
-    const std::string name = state->GetRecordedMissionName();
-    ASSERT_EQ(name, "ember_ford_hold");
+    EXPECT_STREQ(state->GetRecordedMissionName(), "");
     EXPECT_FALSE(state->IsRecordedMissionCompleted());
+    EXPECT_FALSE(controller->SelectCurrentMission()) << "nothing deployed yet";
 
-    if (state->FindMission(name.c_str()) == nullptr)
+    // The final mission on the star map is not a deployment of its own.
+    const char* last = state->GetCampaignRecord()->GetLastMission();
+    if (state->FindMission(last) == nullptr)
     {
-        EXPECT_FALSE(controller->SelectCurrentMission()) << "not on the star map yet";
         char location[256] = {};
-        state->GetMissionLocation(name.c_str(), location, sizeof(location));
+        state->GetMissionLocation(last, location, sizeof(location));
         ASSERT_NE(location[0], '\0');
-        state->ForcePopulateMission(name.c_str(), location, false);
+        state->ForcePopulateMission(last, location, false);
     }
-    int32_t expected = -1;
-    for (int32_t i = 0; i < state->GetActiveMissionCount(); ++i)
+    EXPECT_FALSE(controller->SelectCurrentMission()) << "the final mission is not deployed";
+
+    ASSERT_GE(state->GetActiveMissionCount(), 2);
+    for (int32_t deployed : {state->GetActiveMissionCount() - 1, 0})
     {
-        if (state->GetActiveMission(i) == state->FindMission(name.c_str()))
-        {
-            expected = i;
-        }
+        state->SetCurrentMission(deployed);
+        EXPECT_STREQ(state->GetRecordedMissionName(), state->GetActiveMission(deployed)->GetId());
+        EXPECT_TRUE(controller->SelectCurrentMission()) << deployed;
+        EXPECT_EQ(controller->GetSelectedMissionIndex(), deployed);
     }
-    ASSERT_GE(expected, 0);
-    EXPECT_TRUE(controller->SelectCurrentMission());
-    EXPECT_EQ(controller->GetSelectedMissionIndex(), expected);
+
+    state->ProcessMissionResults();  // the mission's results settled: nothing is deployed
+    EXPECT_STREQ(state->GetRecordedMissionName(), "");
+    EXPECT_FALSE(controller->SelectCurrentMission()) << "the mission is over";
 }
 
 // A launch needs an active mission at the selected index and its scenario: without the
