@@ -464,17 +464,19 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
         bool menus;
         const char* screen;
         bool warRoom;
-        bool session;  // a campaign session afterwards
+        bool session;     // a campaign session afterwards
+        bool newSession;  // a new session made once the front end has loaded
     };
     const Case cases[] = {
-        {"mission over", 9, "xp2_ordovar", false, true, false, "", true, true},
-        {"campaign over", 9, "xp2_ordovar", true, true, false, "", false, true},
+        {"mission over", 9, "xp2_ordovar", false, true, false, "", true, true, false},
+        {"campaign over", 9, "xp2_ordovar", true, true, false, "", false, true, false},
+        // The prologue's session ends; the new one waits for the mod the loading reads again.
         {"prologue over", 9, "xp2_prologue", false, true, true, "campaign_selection_form", false,
-         true},
-        {"no campaign", 9, nullptr, false, true, true, "main_menu", false, false},
-        {"game left", 2, "xp2_ordovar", false, true, true, "main_menu", false, false},
-        {"game without campaign", 2, nullptr, false, false, true, "", false, false},
-        {"first start", 1, "xp2_ordovar", false, false, true, "", false, true},
+         false, true},
+        {"no campaign", 9, nullptr, false, true, true, "main_menu", false, false, false},
+        {"game left", 2, "xp2_ordovar", false, true, true, "main_menu", false, false, false},
+        {"game without campaign", 2, nullptr, false, false, true, "", false, false, false},
+        {"first start", 1, "xp2_ordovar", false, false, true, "", false, true, false},
     };
     for (const Case& c : cases)
     {
@@ -499,6 +501,7 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
         EXPECT_EQ(route.screen, c.screen);
         EXPECT_EQ(WarRoomController::Exists(), c.warRoom);
         EXPECT_EQ(CampaignManager::Exists(), c.session);
+        EXPECT_EQ(route.newCampaignSession, c.newSession);
         if (c.warRoom)
         {
             const WarRoomController& controller = *WarRoomController::Instance();
@@ -513,10 +516,6 @@ TEST_F(CampaignSaveEntryTest, TheReturnFromACampaignMissionGoesBackIntoTheWarRoo
         else
         {
             EXPECT_TRUE(back.Lines().empty());
-        }
-        if (std::string(c.what) == "prologue over")
-        {
-            EXPECT_EQ(CampaignManager::Instance()->GetCurrentState(), nullptr);
         }
         // A joined invitation readies the front end: an open War Room closes.
         services.RestoreFrontEndMovies();

@@ -54,7 +54,7 @@ void ReturnToCampaign(FrontEndEntryRoute& route)
         CampaignManager::Destroy();
         if (IsLocalHost())
         {
-            CampaignManager::Create();
+            route.newCampaignSession = true;
             route.screen = kCampaignSelection;
         }
         else

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/debug/trace.h"
@@ -222,6 +223,7 @@ bool ScaleformFrontEnd::Start(int32_t reason, const ScenarioInfo* scenario)
     m_startExitCode = 0;
     m_savedGame.reset();
     m_entryScreen.clear();
+    m_entryNewCampaignSession = false;
     if (reason == FESTART_AfterStopToPerfTest)
     {
         SetPerformanceTestResultPending(true);  // the options screen shows it
@@ -363,6 +365,7 @@ void ScaleformFrontEnd::OnStartWorkDone()
     if (OnFrontEndLoaded(reason, route))
     {
         m_entryScreen = route.screen;
+        m_entryNewCampaignSession = route.newCampaignSession;
         if (!route.menus)
         {
             m_data->state = kStateMenus;
@@ -626,6 +629,12 @@ void ScaleformFrontEnd::Update(bool, float seconds)
             ShowLoadingScreen();
             break;
         case kActionShowMainMenu:
+            // The mod has been read again by now: the session's descriptions point at its
+            // blueprints.
+            if (std::exchange(m_entryNewCampaignSession, false) && !CampaignManager::Exists())
+            {
+                CampaignManager::Create();
+            }
             ShowScreen(FirstScreen());
             if (d.pendingJoin.IsSet())
             {

@@ -274,8 +274,10 @@ private:
     JoinGroupDelegate m_joinGroup;
     OnlineQuery m_online;
     std::unique_ptr<ScenarioInfo> m_savedGame;  // reason 11's saved game, started once loaded
-    // The screen the menus open on after a return that chose one (OnFrontEndLoaded).
+    // The screen the menus open on after a return that chose one (OnFrontEndLoaded), and
+    // whether a new campaign session is made before it opens.
     std::string m_entryScreen;
+    bool m_entryNewCampaignSession = false;
     // The load list when no movie manager holds the loading screen (no UI at all).
     std::unique_ptr<FEHelpers::LoadingScreenHelper> m_ownLoader;
     bool m_screensCreated = false;
