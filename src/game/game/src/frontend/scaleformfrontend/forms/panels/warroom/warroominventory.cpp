@@ -8,6 +8,7 @@
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/content.h"
+#include "engine/debug/trace.h"
 #include "engine/platform/input.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
@@ -1182,6 +1183,16 @@ bool WarRoomInventory::Act(const Target& target, bool rightButton)
     return done;
 }
 
+namespace
+{
+// The trace line a run's summary counts equipped items by.
+void TraceEquipped(const PropertyBagGroup* wargear, int32_t squad, int32_t slot)
+{
+    dbTracef("FE -- War Room item %s equipped on squad %d, slot %d",
+             wargear != nullptr ? wargear->GetFilename().c_str() : "", squad, slot);
+}
+}  // namespace
+
 bool WarRoomInventory::Equip(int32_t squad, int32_t slot, int32_t type, int32_t cell)
 {
     CampaignState* state = State();
@@ -1201,6 +1212,7 @@ bool WarRoomInventory::Equip(int32_t squad, int32_t slot, int32_t type, int32_t 
     {
         target->ClearNewFlags();
     }
+    TraceEquipped(wargear, squad, slot);
     FinishWargearChange(squad, wargear, kEquipSound);
     return true;
 }
@@ -1226,6 +1238,7 @@ bool WarRoomInventory::EquipWithSwap(int32_t squad, int32_t slot, int32_t type, 
     {
         return false;
     }
+    TraceEquipped(wargear, squad, slot);
     FinishWargearChange(squad, wargear, kEquipSound);
     return true;
 }

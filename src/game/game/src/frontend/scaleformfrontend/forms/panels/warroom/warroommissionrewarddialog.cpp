@@ -409,6 +409,7 @@ void WarRoomMissionRewardDialog::OnContinueClicked()
     }
     CampaignNetwork* network = CampaignManager::CurrentNetwork();
     entry->SetArmyBuilderRewardChosen(m_chosen);
+    dbTracef("FE -- War Room reward %d of mission %s chosen", m_chosen + 1, entry->GetId());
     if (network != nullptr)
     {
         network->SendRewardChoiceIndex(m_chosen);
