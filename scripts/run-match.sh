@@ -25,7 +25,11 @@
 # and recorded again with the same seed, whose command stream must be equal; its checksum
 # stream is compared with tests/golden/ash_fields_skirmish.txt. Last, the sample campaign's first
 # mission started through the campaign (scripts/campaign_mission.lua), played to its mission
-# script's win, settled in the campaign hub and saved, in a user folder of its own. Last, the
+# script's win, settled in the campaign hub and saved, in a user folder of its own; then the
+# campaign toured through the War Room by a UI script (scripts/tour_campaign.lua: a new
+# campaign, mission 1's briefing, deployment and launch, its win, run 9's saved campaign with
+# its reward chosen, an item equipped in the squad window, the exit to the main menu; the
+# summary's "war room:" line, the pictures copied to <build>/screenshots/campaign_*.png). Last, the
 # UI test card opened, clicked and sent a text twice by a UI script (scripts/ui_testcard.lua)
 # in a user folder of its own, its picture copied to <build>/screenshots/test_card.png. Last, a
 # presented match whose slot 0 is the local human (scripts/match_ui.lua): the exec script
@@ -159,7 +163,7 @@ scripteduser=$(mktemp -d)
 onlinerun=$(mktemp)
 # The game history's replay run (its user folder is made and removed with it).
 historyrun=$(mktemp)
-trap 'rm -f "$onlinerun" "$historyrun"; rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay" "$pbplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+trap 'rm -f "$onlinerun" "$historyrun" "$tourcampaign"; rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay" "$pbplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -501,6 +505,76 @@ echo "afl2: run 9: the sample campaign's first mission (scripts/campaign_mission
 XDG_DATA_HOME="$campaignuser" "$program" -Init scripts/campaign_mission.lua \
   -exec scripts/end_match.lua -matchseconds 120 -simrate "$skirmishrate" >"$campaign" 2>&1
 code9=$?
+echo "afl2: run 9b: the campaign toured by a UI script (scripts/tour_campaign.lua) through the War Room..."
+# In a user folder of its own (with the display settings above) whose saved campaigns hold run
+# 9's (its mission won, its reward not chosen yet). The tour begins a new campaign (the
+# prologue) in the War Room: the star map, mission 1's briefing, the squad deployment and the
+# launch; the mission plays headless to its script's win and the prologue's end leads to the
+# campaign selection; back in the save selection run 9's campaign opens the War Room with its
+# reward dialog, a reward is chosen, the squad window equips an item and the exit menu leaves
+# for the main menu (the campaign saved), whose quit question ends the program. Its pictures
+# are copied to <build>/screenshots/campaign_*.png; the frame limit only stops a tour that
+# hangs (its unrun steps then fail the run).
+tourcampaign=$(mktemp)
+touruser=$(mktemp -d)
+mkdir -p "$touruser/AFL2/Settings" "$touruser/AFL2/Saved Games/Campaign" &&
+  cp "$settings" "$touruser/AFL2/Settings/" 2>/dev/null
+code9b=1
+if cp "$campaignuser/AFL2/Saved Games/Campaign/campaign_smoketest_0.sav" \
+     "$touruser/AFL2/Saved Games/Campaign/" 2>/dev/null; then
+  XDG_DATA_HOME="$touruser" "$program" -dev -uiscript scripts/tour_campaign.lua -render gl \
+    -exec scripts/end_match.lua -matchend menu -simrate "$skirmishrate" -frontendframes 20000 \
+    >"$tourcampaign" 2>&1
+  code9b=$?
+fi
+# What the tour traced: the new campaign's War Room, the mission deployed to and won, the reward
+# chosen, the items equipped, the pictures taken, the campaign saved; and the script's last line.
+tourtrace=$(sed -n 's/^afl2: trace log //p' "$tourcampaign" | head -n 1)
+tourlines=$( [ -n "$tourtrace" ] && grep -E "UI -- |FE -- |GAME -- Game over" "$tourtrace" 2>/dev/null)
+tourcampaigntrace="$(dirname "${tourtrace:-/nonexistent/x}")/Campaign-trace.txt"
+tourwarroom=$(printf '%s\n' "$tourlines" | grep -c "FE -- War Room entry: the War Room opens")
+tourmission=$(sed -n 's/^CAMPAIGNSTATE: User is deploying to mission "\([^"]*\)".*/\1/p' \
+  "$tourcampaigntrace" 2>/dev/null | head -n 1)
+tourwon=$(printf '%s\n' "$tourlines" | grep -c "GAME -- Game over: the local player won")
+tourreward=$(printf '%s\n' "$tourlines" | sed -n 's/.*FE -- War Room reward \([0-9]*\) of mission .* chosen$/\1/p' | head -n 1)
+tourequipped=$(printf '%s\n' "$tourlines" | grep -c "FE -- War Room item .* equipped on squad")
+tourshots=$(printf '%s\n' "$tourlines" | sed -n 's/.*UI -- shot \([a-z_]*\): SCREEN:.*/\1/p')
+tourpngs=0
+for picture in $tourshots; do
+  if [ -s "$touruser/AFL2/Screenshots/$picture.png" ] && mkdir -p "$fecopies" &&
+     cp "$touruser/AFL2/Screenshots/$picture.png" "$fecopies/campaign_$picture.png"; then
+    tourpngs=$((tourpngs + 1))
+  fi
+done
+# Saved on the way out: run 9's campaign file now holds the chosen reward and the equipment.
+toursaved=0
+toursave="$touruser/AFL2/Saved Games/Campaign/campaign_smoketest_0.sav"
+[ -s "$toursave" ] && grep -q "^CampaignManager - SaveCampaignState" "$tourcampaigntrace" 2>/dev/null &&
+  ! cmp -s "$toursave" "$campaignuser/AFL2/Saved Games/Campaign/campaign_smoketest_0.sav" &&
+  toursaved=1
+tourran=$(printf '%s\n' "$tourlines" | grep -F "UI -- script scripts/tour_campaign.lua: " | tail -n 1)
+tourscriptfailed=$(printf '%s\n' "$tourlines" | grep -F "UI -- scripts/tour_campaign.lua:" | head -n 1)
+# The summary's "war room:" line: what the tour showed, or what failed.
+tourfailed=""
+tournote() { tourfailed="${tourfailed}${tourfailed:+; }$1"; }
+[ "$code9b" -eq 0 ] || tournote "the run exited $code9b"
+case "$tourran" in
+  *" steps run") ;;
+  *) tournote "the UI script did not come to its end${tourscriptfailed:+ (${tourscriptfailed#*UI -- })}" ;;
+esac
+[ "${tourwarroom:-0}" -ge 2 ] || tournote "the War Room opened ${tourwarroom:-0} times, 2 wanted"
+[ -n "$tourmission" ] || tournote "no mission deployed to"
+[ "${tourwon:-0}" -ge 1 ] || tournote "the mission was not won"
+[ -n "$tourreward" ] || tournote "no reward chosen"
+[ "${tourequipped:-0}" -ge 1 ] || tournote "no item equipped"
+[ "$tourpngs" -ge 6 ] || tournote "$tourpngs PNG screenshots, 6 wanted"
+[ "$toursaved" -eq 1 ] || tournote "the campaign was not saved with its reward and equipment"
+if [ -z "$tourfailed" ]; then
+  tourline="new campaign, mission ${tourmission} launched and won, reward ${tourreward} chosen, ${tourequipped} item$( [ "$tourequipped" -eq 1 ] || echo s) equipped, ${tourpngs} PNG screenshots, campaign saved"
+else
+  tourline="FAILED: $tourfailed"
+fi
+rm -rf "$touruser"
 echo "afl2: run 10: a survival match on Bastion Ring (scripts/survival_record.lua)..."
 XDG_DATA_HOME="$survivaluser" "$program" -dev -Init scripts/survival_record.lua \
   -exec scripts/survival_end.lua -saveframe 300 -matchseconds 600 -simrate "$skirmishrate" \
@@ -849,8 +923,9 @@ printf '  %-18s %s\n' "front end:" "${feskip}, ${feloading}, ${femenu}, ${fechai
 printf '  %-18s %s\n' "front end screens:" "${felicence}, ${fecredits}, ${feoptions}, ${fetooltip}, ${fescreenpicturetext}"
 printf '  %-18s %s\n' "network:" "$netline"
 printf '  %-18s %s\n' "history:" "$historyline"
+printf '  %-18s %s\n' "war room:" "$tourline"
 [ "$fepictures" -gt 0 ] && line "front-end pictures:" "$(realpath "$fecopies")/frontend_*.png"
-line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, history ${code5b}, campaign ${code9}"
+line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, history ${code5b}, campaign ${code9} (toured ${code9b})"
 ratesaid=$(sed -n 's/^afl2: sim rate: //p' "$record" | head -n 1)
 line "pacing:" "${ratesaid:-the real time} (the switch \"simrate\"), vertical sync ${vsync} (the setting \"vsync\" of ${settings})"
 # "afl2: cpu time: C s (user U s, system S s) in W s of wall time, P % of a core"
@@ -1589,6 +1664,13 @@ if [ "$code5" -ne 0 ] || [ "$consoleanswer" != yes ] || [ "$listed" -ne 1 ] ||
 fi
 # The game history's replay tab listed run 1's replay alone, the tour selected it and played it
 # from the panel to its last recorded frame without a checksum error.
+# The campaign tour: every step run from the new campaign to the main menu, with its figures.
+if [ -n "$tourfailed" ]; then
+  echo "afl2: the campaign tour FAILED ($tourfailed); it printed:"
+  sed 's/^/  war room | /' "$tourcampaign"
+  [ -n "$tourlines" ] && printf '%s\n' "$tourlines" | sed 's/^/  war room trace | /'
+  exit 1
+fi
 if [ -n "$historyfailed" ]; then
   echo "afl2: the game history's replay run FAILED ($historyfailed); it printed:"
   sed 's/^/  history | /' "$historyrun"

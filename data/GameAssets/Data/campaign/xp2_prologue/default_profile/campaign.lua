@@ -75,7 +75,9 @@ campaign = {
 	total_wargear_pickups_count = 0,
 	total_xp_earned = 0,
 	total_gameplay_time_in_seconds = 0,
-	ui_visibility = 0x1DC07,
+	-- The War Room's elements; bit 0x4000000: the briefing's deploy button opens the squad
+	-- deployment first, whose own deploy button launches.
+	ui_visibility = 0x401DC07,
 
 	max_owned_stratagems = {
 		{ ebp = "ebps\\neutral\\mending_post", count = 1 },
