@@ -84,6 +84,25 @@ std::vector<std::string> FrameLabels(RecordingMovieView& view, const char* clip)
     return labels;
 }
 
+// A movie standing in the reward dialog's slot: the controller's modes are tested apart from
+// the dialog's own content (the real dialog closes at once over a record that offers nothing).
+class RewardDialogStandIn : public SFMovie
+{
+public:
+    static constexpr int32_t kLayer = WarRoomMissionRewardDialog::kLayer;
+    explicit RewardDialogStandIn(GFxMovieView* view) : SFMovie(view, "reward_dialog_stand_in")
+    {
+        SetPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot, GetMovieId());
+    }
+    ~RewardDialogStandIn() override
+    {
+        if (GetPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot) == GetMovieId())
+        {
+            ClearPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot);
+        }
+    }
+};
+
 class WarRoomControllerTest : public formtest::FrontEndAudioTest
 {
 protected:
@@ -99,7 +118,7 @@ protected:
         tabs = Add<WarRoomSquadTabs>();
         deployment = Add<WarRoomSquadDeployment>();
         exitMenu = Add<WarRoomExitMenu>();
-        reward = Add<WarRoomMissionRewardDialog>();
+        reward = Add<RewardDialogStandIn>();
         tutorial = Add<WarRoomTutorial>();
         head = Add<WarRoomTalkingHead>();
         headView = views.back();
@@ -159,7 +178,7 @@ protected:
     WarRoomSquadTabs* tabs = nullptr;
     WarRoomSquadDeployment* deployment = nullptr;
     WarRoomExitMenu* exitMenu = nullptr;
-    WarRoomMissionRewardDialog* reward = nullptr;
+    RewardDialogStandIn* reward = nullptr;
     WarRoomTutorial* tutorial = nullptr;
     WarRoomTalkingHead* head = nullptr;
     GFxPtr<GFxMovieView> headView;

@@ -516,7 +516,8 @@ TEST_F(WarRoomPanelTest, TheDeployButtonFollowsTheDeploymentFirstFlag)
     }
     briefing.OnCloseRelease(nullptr, "");
     EXPECT_EQ(controller->GetMode(), WarRoomController::kModeStarMap);
-    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 1);
+    // The close button's own sound, then the plain view's.
+    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 2);
 }
 
 // A race name from mission data goes into a picture path only when it is a plain name: the
