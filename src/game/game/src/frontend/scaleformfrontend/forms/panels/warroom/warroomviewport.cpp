@@ -14,7 +14,8 @@ WarRoomFit FitWarRoomPanel(int32_t windowWidth, int32_t windowHeight, float fact
     }
     const float aspect = static_cast<float>(windowWidth) / static_cast<float>(windowHeight);
     const float narrow = aspect < 1.3333334f ? aspect * 0.75f : 1.0f;
-    fit.scale = static_cast<float>(windowHeight) * narrow * factor / static_cast<float>(movieHeight);
+    fit.scale =
+        static_cast<float>(windowHeight) * narrow * factor / static_cast<float>(movieHeight);
     fit.width = static_cast<int32_t>(std::lround(static_cast<float>(movieWidth) * fit.scale));
     fit.height = static_cast<int32_t>(std::lround(static_cast<float>(movieHeight) * fit.scale));
     return fit;
