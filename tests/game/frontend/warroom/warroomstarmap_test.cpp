@@ -247,6 +247,7 @@ TEST_F(WarRoomPanelTest, TheLastMissionAsksBeforeDeploying)
     SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
     SFMovieManager::Instance()->Update(0.0f);
     ASSERT_EQ(FEMessageBoxManager::GetFrontEndMessageBoxManager(), boxes);
+    MessageBoxManager::SetFrontEnd(boxes);  // as the front end does with its box manager
     state->ForcePopulateMission("ember_ford_hold", "ember_ford", false);
     RecordedView view("briefing.uid");
     WarRoomBriefing briefing(view.view.Get());
@@ -276,6 +277,7 @@ TEST_F(WarRoomPanelTest, TheLastMissionAsksBeforeDeploying)
     // A release not from the movie does nothing.
     briefing.OnDeployRelease(nullptr, nullptr);
     EXPECT_EQ(boxes->GetBoxCount(), 1u);
+    MessageBoxManager::SetFrontEnd(nullptr);
 }
 
 // A slot's reward names: two upgrades fill both unlock names, a third overwrites the second, a

@@ -9,7 +9,6 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
-#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroombuttonspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomsquaddeployment.h"
@@ -41,13 +40,9 @@
 namespace
 {
 constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
 constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 constexpr int32_t kWargearTooltipKind = 3;
 constexpr int32_t kUnlockTooltipKind = 5;
-constexpr int32_t kConfirmButton = 1;
-constexpr int32_t kCancelButton = 2;
-constexpr int32_t kLaunchAnswer = 1;
 
 CampaignState* GetCampaign()
 {
@@ -544,14 +539,6 @@ std::string WarRoomBriefing::GetShownMissionName() const
     return mission != nullptr ? mission->GetId() : std::string();
 }
 
-void WarRoomBriefing::RunLaunchButton()
-{
-    if (WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find())
-    {
-        buttons->OnLaunchButton();
-    }
-}
-
 void WarRoomBriefing::OnDeployRelease(SFWidget* /*widget*/, const char* args)
 {
     WarRoomController* controller = WarRoomController::Instance();
@@ -580,26 +567,10 @@ void WarRoomBriefing::OnDeployRelease(SFWidget* /*widget*/, const char* args)
     if (description == nullptr || shown.empty() ||
         !base::EqualsNoCase(shown, description->GetLastMission()))
     {
-        RunLaunchButton();
+        WarRoomController::RunLaunchButton();
         return;
     }
-    PlayNamedFrontEndSound(kClickSound);
-    if (FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager())
-    {
-        m_confirmationBox = boxes->CreateMessageBox(
-            Localizer::GetString(WarRoomController::kRelaunchTitle),
-            Localizer::GetString(WarRoomController::kRelaunchText), kConfirmButton, kCancelButton,
-            fastdelegate::MakeDelegate(this, &WarRoomBriefing::OnLastMissionAnswer), nullptr);
-    }
-}
-
-void WarRoomBriefing::OnLastMissionAnswer(int32_t /*boxId*/, int32_t buttonKind)
-{
-    PlayNamedFrontEndSound(kClickSound);
-    if (buttonKind == kLaunchAnswer)
-    {
-        RunLaunchButton();
-    }
+    controller->AskLaunchConfirmation();
 }
 
 void WarRoomBriefing::OnCloseRelease(SFWidget* /*widget*/, const char* args)

@@ -155,15 +155,17 @@ void SaveCampaign(bool notifyPartner, bool snapshotSquads)
     }
 }
 
-void ShowMessageBox(uint32_t title, uint32_t text, int32_t button1Kind, int32_t button2Kind,
-                    MessageBoxManager::ResultDelegate answer = {})
+// The new box's id; 0 without a front-end message box manager.
+int32_t ShowMessageBox(uint32_t title, uint32_t text, int32_t button1Kind, int32_t button2Kind,
+                       MessageBoxManager::ResultDelegate answer = {})
 {
     dbTracef("FE -- Message box %u: %u", title, text);
     if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
     {
-        boxes->CreateMessageBox(Localizer::GetString(title), Localizer::GetString(text),
-                                button1Kind, button2Kind, answer, nullptr);
+        return boxes->CreateMessageBox(Localizer::GetString(title), Localizer::GetString(text),
+                                       button1Kind, button2Kind, answer, nullptr);
     }
+    return 0;
 }
 
 void CloseMessageBoxesAndPopups()
@@ -179,12 +181,6 @@ void CloseMessageBoxesAndPopups()
 void OnQuitToMainMenuAnswer(int32_t /*boxId*/, int32_t /*buttonKind*/)
 {
     QuitCoopCampaignToMainMenu();
-}
-
-// The name of the mission the campaign's record names; empty without a campaign.
-const char* RecordedMissionName(const CampaignState* campaign)
-{
-    return campaign != nullptr ? campaign->GetRecordedMissionName() : "";
 }
 }  // namespace
 
@@ -1039,14 +1035,11 @@ void WarRoomController::OnSquadTabButton(int32_t squadIndex, int32_t flag)
 
 void WarRoomController::OnDeploymentBack(SFWidget* /*widget*/, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomSquadDeployment* deployment = WarRoomSquadDeployment::Find();
+    if (flag == 0 && deployment != nullptr)
     {
-        return;
+        deployment->OnCloseRelease();
     }
-    PlayFrontEndSound(kSoundCancel);
-    const WarRoomSquadDeployment* deployment = WarRoomSquadDeployment::Find();
-    SetMode(deployment != nullptr && deployment->ReturnsToBriefing() ? kModeBriefing
-                                                                     : kModeStarMap);
 }
 
 void WarRoomController::RunLaunchButton()
@@ -1057,10 +1050,10 @@ void WarRoomController::RunLaunchButton()
     }
 }
 
-void WarRoomController::AskLaunchConfirmation()
+int32_t WarRoomController::AskLaunchConfirmation()
 {
     PlayFrontEndSound(kSoundClick);
-    ShowMessageBox(
+    return ShowMessageBox(
         kRelaunchTitle, kRelaunchText, 1, 2,
         MessageBoxManager::ResultDelegate(this, &WarRoomController::OnLaunchConfirmAnswer));
 }
@@ -1076,69 +1069,29 @@ void WarRoomController::OnLaunchConfirmAnswer(int32_t /*boxId*/, int32_t buttonK
 
 void WarRoomController::OnDeploymentLaunch(SFWidget* /*widget*/, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomSquadDeployment* deployment = WarRoomSquadDeployment::Find();
+    if (flag == 0 && deployment != nullptr)
     {
-        return;
+        deployment->OnDeployRelease();
     }
-    const CampaignState* campaign = RunningCampaign();
-    const CampaignMission* mission =
-        campaign != nullptr ? campaign->GetActiveMission(m_selectedMission) : nullptr;
-    if (mission == nullptr || !base::EqualsNoCase(mission->GetId(), RecordedMissionName(campaign)))
-    {
-        RunLaunchButton();
-        return;
-    }
-    WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find();
-    if (buttons != nullptr && buttons->IsLaunchRunning())
-    {
-        PlayFrontEndSound(kSoundClick);
-        buttons->CancelLaunch();
-        return;
-    }
-    AskLaunchConfirmation();
 }
 
-void WarRoomController::OnBriefingClose(SFWidget* /*widget*/, int32_t flag)
+void WarRoomController::OnBriefingClose(SFWidget* widget, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomBriefing* briefing = WarRoomBriefing::Find();
+    if (flag == 0 && briefing != nullptr)
     {
-        return;
+        briefing->OnCloseRelease(widget, "");
     }
-    PlayFrontEndSound(kSoundCancel);
-    m_videoPlayer->StopAll();
-    SetMode(kModeStarMap);
 }
 
-void WarRoomController::OnBriefingDeploy(SFWidget* /*widget*/, int32_t flag)
+void WarRoomController::OnBriefingDeploy(SFWidget* widget, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomBriefing* briefing = WarRoomBriefing::Find();
+    if (flag == 0 && briefing != nullptr)
     {
-        return;
+        briefing->OnDeployRelease(widget, "");
     }
-    const CampaignState* campaign = RunningCampaign();
-    if (campaign != nullptr && campaign->HasPendingReward())
-    {
-        SetMode(kModeRewardDialog);
-        return;
-    }
-    if (campaign != nullptr && campaign->TestFlag(static_cast<int32_t>(kFlagDeploymentFirst)))
-    {
-        if (WarRoomSquadDeployment* deployment = WarRoomSquadDeployment::Find())
-        {
-            deployment->SetCheatView(false);
-        }
-        SetMode(kModeDeployment);
-        return;
-    }
-    const CampaignMission* mission =
-        campaign != nullptr ? campaign->GetActiveMission(m_selectedMission) : nullptr;
-    const char* selected = mission != nullptr ? mission->GetId() : "";
-    if (!base::EqualsNoCase(selected, RecordedMissionName(campaign)))
-    {
-        RunLaunchButton();
-        return;
-    }
-    AskLaunchConfirmation();
 }
 
 void WarRoomController::OnSquadWindowClose(SFWidget* /*widget*/, int32_t flag)
@@ -1156,24 +1109,10 @@ void WarRoomController::OnTutorialExit(const char* /*args*/)
 
 void WarRoomController::OnMissionBlip(SFWidget* widget, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomStarmap* starmap = WarRoomStarmap::Find();
+    if (flag == 0 && starmap != nullptr)
     {
-        return;
-    }
-    PlayFrontEndSound(kSoundClick);
-    const WarRoomStarmap* starmap = WarRoomStarmap::Find();
-    if (starmap == nullptr)
-    {
-        return;
-    }
-    const WarRoomStarmap::BlipHit hit = starmap->FindBlip(widget);
-    if (hit.activeMission >= 0)
-    {
-        SelectMission(hit.activeMission);
-    }
-    else if (hit.completedMission >= 0)
-    {
-        ShowCompletedMission(hit.completedMission);
+        starmap->OnBlipRelease(widget, "");
     }
 }
 

@@ -28,7 +28,6 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
-#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -617,7 +616,7 @@ void WarRoomSquadDeployment::OnDeployRelease()
         return;  // over the cap the squads cannot deploy
     }
     const CampaignState* state = CampaignManager::CurrentState();
-    const WarRoomController* controller = WarRoomController::Instance();
+    WarRoomController* controller = WarRoomController::Instance();
     const CampaignMission* mission =
         state != nullptr && controller != nullptr
             ? state->GetActiveMission(controller->GetSelectedMissionIndex())
@@ -629,40 +628,17 @@ void WarRoomSquadDeployment::OnDeployRelease()
                       base::EqualsNoCase(mission->GetId(), description->GetLastMission());
     if (!last)
     {
-        RunLaunchButton();
+        WarRoomController::RunLaunchButton();
         return;
     }
     WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find();
-    PlayNamedFrontEndSound(kClickSound);
     if (buttons != nullptr && buttons->IsLaunchRunning())
     {
+        PlayNamedFrontEndSound(kClickSound);
         buttons->CancelLaunch();
         return;
     }
-    if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
-    {
-        boxes->CreateMessageBox(
-            Localizer::GetString(kLastMissionTitle), Localizer::GetString(kLastMissionText), 1, 2,
-            fastdelegate::MakeDelegate(this, &WarRoomSquadDeployment::OnLastMissionAnswer),
-            nullptr);
-    }
-}
-
-void WarRoomSquadDeployment::OnLastMissionAnswer(int32_t /*boxId*/, int32_t buttonKind)
-{
-    PlayNamedFrontEndSound(kClickSound);
-    if (buttonKind == 1)
-    {
-        RunLaunchButton();
-    }
-}
-
-void WarRoomSquadDeployment::RunLaunchButton()
-{
-    if (WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find())
-    {
-        buttons->OnLaunchButton();
-    }
+    controller->AskLaunchConfirmation();
 }
 
 void WarRoomSquadDeployment::OnCloseRelease()
