@@ -44,12 +44,6 @@ constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 constexpr int32_t kWargearTooltipKind = 3;
 constexpr int32_t kUnlockTooltipKind = 5;
 
-CampaignState* GetCampaign()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
 // The campaign's flag word and the reward still to be chosen of its last completed mission.
 bool IsCampaignFlagSet(const CampaignState& state, uint32_t mask)
 {
@@ -243,7 +237,7 @@ void WarRoomBriefing::Fill()
     }
     m_cheatUi->SetVisible(false);
     const WarRoomController* controller = WarRoomController::Instance();
-    CampaignState* state = GetCampaign();
+    CampaignState* state = CampaignManager::CurrentState();
     const MissionHistoryEntry* record = nullptr;
     const CampaignMission* mission = nullptr;
     if (controller != nullptr && state != nullptr)
@@ -494,7 +488,7 @@ void WarRoomBriefing::UpdateDeployButtonText()
     LocString first;
     LocString second;
     const WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find();
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (buttons != nullptr && buttons->IsLaunchRunning())
     {
         char16_t number[32] = {};
@@ -524,7 +518,7 @@ void WarRoomBriefing::UpdateDeployButtonText()
 std::string WarRoomBriefing::GetShownMissionName() const
 {
     const WarRoomController* controller = WarRoomController::Instance();
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (controller == nullptr || state == nullptr)
     {
         return {};
@@ -542,7 +536,7 @@ std::string WarRoomBriefing::GetShownMissionName() const
 void WarRoomBriefing::OnDeployRelease(SFWidget* /*widget*/, const char* args)
 {
     WarRoomController* controller = WarRoomController::Instance();
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (args == nullptr || controller == nullptr)
     {
         return;

@@ -57,12 +57,6 @@ WarRoomController*& TheController()
     return controller;
 }
 
-CampaignState* RunningCampaign()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
 bool IsCoopCampaign()
 {
     return CampaignManager::IsNetworkCampaign();
@@ -309,7 +303,7 @@ void WarRoomController::Update(float seconds)
     }
 
     // A campaign that completed ends once the War Room is back in its plain view.
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     ScaleformFrontEnd* frontEnd = GetFrontEnd();
     if (campaign != nullptr && campaign->IsComplete() && m_mode == kModeStarMap &&
         frontEnd != nullptr && frontEnd->FindForm(TransitionControlForm::kFormId) != nullptr)
@@ -384,7 +378,7 @@ void WarRoomController::SetActive(bool active)
         return;
     }
     m_active = active;
-    if (CampaignState* campaign = RunningCampaign())
+    if (CampaignState* campaign = CampaignManager::CurrentState())
     {
         if (active)
         {
@@ -405,7 +399,7 @@ void WarRoomController::SetActive(bool active)
     }
     if (WarRoomSquadTabs* tabs = WarRoomSquadTabs::Find())
     {
-        const CampaignState* campaign = RunningCampaign();
+        const CampaignState* campaign = CampaignManager::CurrentState();
         tabs->SetSquadTabsFlag(campaign != nullptr &&
                                campaign->TestFlag(static_cast<int32_t>(kFlagSquadTabs)));
     }
@@ -673,7 +667,7 @@ bool WarRoomController::SelectCurrentMission()
     {
         tutorial->LoadPages(manager->GetCurrentCampaignKey());
     }
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign == nullptr || campaign->IsRecordedMissionCompleted())
     {
         return false;
@@ -702,7 +696,7 @@ void WarRoomController::SelectPlanetByName(const char* name)
         briefing->ResetPortrait();
     }
     m_videoPlayer->StopAll();
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     const int32_t index = campaign != nullptr ? campaign->FindPlanetIndex(name) : -1;
     if (index >= 0 && index != campaign->GetCurrentPlanetIndex())
     {
@@ -712,13 +706,12 @@ void WarRoomController::SelectPlanetByName(const char* name)
 
 void WarRoomController::ChangePlanet(int32_t index)
 {
-    CampaignManager* manager = CampaignManager::Instance();
-    CampaignState* campaign = RunningCampaign();
+    CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign == nullptr)
     {
         return;
     }
-    if (CampaignNetwork* network = manager->GetNetwork())
+    if (CampaignNetwork* network = CampaignManager::CurrentNetwork())
     {
         network->SendPlanetChange(index);
     }
@@ -727,7 +720,7 @@ void WarRoomController::ChangePlanet(int32_t index)
 
 void WarRoomController::SetCampaignFlag(uint32_t mask, bool on)
 {
-    CampaignState* campaign = RunningCampaign();
+    CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign == nullptr)
     {
         return;
@@ -794,7 +787,7 @@ void WarRoomController::OnCoopStatusChanged()
 void WarRoomController::OnHostReady()
 {
     SetWaitingText(true, std::nullopt);
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     if (IsMatchHost() && campaign != nullptr && !campaign->IsComplete())
     {
         SaveCampaign(true, true);
@@ -812,7 +805,7 @@ void WarRoomController::ExitToMainMenu(bool leaveMatch)
     ShowPanel(PanelMovieIDs::kCreditsScreen, false);
     if (leaveMatch && CampaignManager::Exists())
     {
-        if (RunningCampaign() != nullptr)
+        if (CampaignManager::CurrentState() != nullptr)
         {
             SaveCampaign(false, true);
         }
@@ -858,7 +851,7 @@ void WarRoomController::SetWaitingText(bool inputEnabled, const std::optional<st
         {
             tabs->ShowTabs(false);
         }
-        const CampaignState* campaign = RunningCampaign();
+        const CampaignState* campaign = CampaignManager::CurrentState();
         tabs->SetSquadTabsFlag(campaign != nullptr &&
                                campaign->TestFlag(static_cast<int32_t>(kFlagSquadTabs)));
     }
@@ -904,7 +897,7 @@ bool WarRoomController::LaunchSelectedMission()
         app->RequestGameStart();
         return true;
     }
-    CampaignState* campaign = RunningCampaign();
+    CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign == nullptr || !campaign->IsSquadSelectionComplete())
     {
         return false;
@@ -962,7 +955,7 @@ bool WarRoomController::LaunchCoopMission(uint32_t seed, const std::array<uint8_
     {
         return false;
     }
-    CampaignState* campaign = RunningCampaign();
+    CampaignState* campaign = CampaignManager::CurrentState();
     const CampaignMission* mission =
         campaign != nullptr ? campaign->GetActiveMission(m_selectedMission) : nullptr;
     GameApp* app = GameApp::Instance();
@@ -1125,7 +1118,7 @@ void WarRoomController::SetUIVisibility(int32_t bits, bool visible)
 
 void WarRoomController::PlayVideoInBridge(const char* video)
 {
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign != nullptr && !campaign->IsComplete() && video != nullptr && *video != '\0')
     {
         QueueVideoAction(video);
@@ -1205,7 +1198,7 @@ WarRoomController* CreateWarRoomController()
     {
         TheController() = new WarRoomController();
     }
-    if (CampaignState* campaign = RunningCampaign();
+    if (CampaignState* campaign = CampaignManager::CurrentState();
         campaign != nullptr && !campaign->IsSquadSelectionComplete())
     {
         campaign->ReassignSquadOwners();

@@ -61,12 +61,6 @@ std::string QueryCampaignUnlockName(const PropertyBagGroup& reward)
 
 WarRoomStarmap::UnlockNameQuery g_unlockNameQuery = &QueryCampaignUnlockName;
 
-CampaignState* GetCampaign()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
 bool IsHostingMatch()
 {
     const Net::MatchInterface* match = FEHelper::GetMatchInterface();
@@ -163,7 +157,7 @@ void WarRoomStarmap::OnVisibilityChanged()
         RefreshMissions();
         RefreshPlanets(false);
         RefreshArmyBuilder();
-        const CampaignState* state = GetCampaign();
+        const CampaignState* state = CampaignManager::CurrentState();
         m_replay->SetVisible(state != nullptr && state->GetCompletedMissionCount() > 0);
         DockChatPanel(true);
         return;
@@ -215,7 +209,7 @@ void WarRoomStarmap::DockChatPanel(bool docked)
 void WarRoomStarmap::BuildWidgets()
 {
     RemoveWidgets();
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     auto add = [this](SFWidget* widget)
     {
         AddBoundWidget(widget);
@@ -412,7 +406,7 @@ void WarRoomStarmap::SetupMissionBlipsRewards(Slot& slot, const PropertyBagGroup
 
 void WarRoomStarmap::RefreshMissions()
 {
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (state == nullptr)
     {
         return;
@@ -538,7 +532,7 @@ int32_t WarRoomStarmap::FindPlanetRecord(const SFWidget* widget) const
 
 void WarRoomStarmap::RefreshPlanets(bool playIntro)
 {
-    CampaignState* state = GetCampaign();
+    CampaignState* state = CampaignManager::CurrentState();
     if (state == nullptr)
     {
         return;
@@ -575,10 +569,9 @@ void WarRoomStarmap::RefreshPlanets(bool playIntro)
             if (IsHostingMatch())
             {
                 source->SetVisible(true);
-                if (CampaignManager* manager = CampaignManager::Instance();
-                    manager != nullptr && manager->GetNetwork() != nullptr)
+                if (CampaignNetwork* network = CampaignManager::CurrentNetwork())
                 {
-                    manager->GetNetwork()->SendPlanetFlag(index, 1);
+                    network->SendPlanetFlag(index, 1);
                 }
             }
         }
@@ -679,7 +672,7 @@ void WarRoomStarmap::OnPlanetRollOut(SFWidget* widget)
 void WarRoomStarmap::OnPlanetRelease(SFWidget* widget, const char* /*args*/)
 {
     const int32_t at = FindPlanetRecord(widget);
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     const CampaignPlanet* source = nullptr;
     if (at >= 0 && state != nullptr)
     {
@@ -795,7 +788,7 @@ WarRoomStarmap::BlipHit WarRoomStarmap::FindBlip(const SFWidget* widget) const
     BlipHit hit;
     int32_t p = -1;
     int32_t s = -1;
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (!FindSlot(widget, p, s) || state == nullptr)
     {
         return hit;
@@ -838,7 +831,7 @@ void WarRoomStarmap::OnBlipRelease(SFWidget* widget, const char* /*args*/)
 
 void WarRoomStarmap::OnReplayRelease(SFWidget* /*widget*/, const char* /*args*/)
 {
-    CampaignState* state = GetCampaign();
+    CampaignState* state = CampaignManager::CurrentState();
     const int32_t count = state != nullptr ? state->GetCompletedMissionCount() : 0;
     if (count <= 0)
     {
@@ -880,7 +873,7 @@ void WarRoomStarmap::RefreshArmyBuilder()
             entry.hit->SetVisible(false);
             entry.group = nullptr;
         });
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (state == nullptr || m_army[0].unit.image == nullptr)
     {
         return;
@@ -933,7 +926,7 @@ void WarRoomStarmap::RefreshArmyBuilderMarkNew()
 
 void WarRoomStarmap::OnTrainerUnlock(SFWidget* widget, const char* args)
 {
-    CampaignState* state = GetCampaign();
+    CampaignState* state = CampaignManager::CurrentState();
     if (args == nullptr || state == nullptr || !AppSwitches::Exist(kTrainerOption) ||
         CampaignManager::IsNetworkCampaign())
     {
