@@ -50,6 +50,7 @@
 #include "shared/renderanim/renderanim.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -66,23 +67,6 @@ public:
 private:
     int* m_runs;
 };
-
-// The labels "Receive_SetFrame" played on the clip, in order.
-std::vector<std::string> FrameLabels(RecordingMovieView& view, const char* clip)
-{
-    std::vector<std::string> labels;
-    GFxJournal& journal = view.Journal();
-    for (size_t i = 0; i < journal.Size(); ++i)
-    {
-        const GFxJournalEntry& entry = journal.At(i);
-        if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
-            entry.args.size() >= 2 && entry.args[0].GetString() == clip)
-        {
-            labels.push_back(entry.args[1].GetString());
-        }
-    }
-    return labels;
-}
 
 class WarRoomControllerTest : public formtest::FrontEndAudioTest
 {
@@ -487,12 +471,12 @@ TEST_F(WarRoomControllerTest, OpeningTheSquadWindowTwiceShrinksTheTalkingHeadOnc
     controller->SelectSquad(0);
     controller->SelectSquad(1);
     controller->SetMode(WarRoomController::kModeSquadWindow);
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               std::vector<std::string>{"shrinking"});
     EXPECT_FALSE(head->IsLarge());
     controller->SetMode(WarRoomController::kModeStarMap);
     controller->SetMode(WarRoomController::kModeStarMap);
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               (std::vector<std::string>{"shrinking", "enlarging"}));
     EXPECT_TRUE(head->IsLarge());
 }
@@ -523,11 +507,12 @@ TEST_F(WarRoomControllerTest, TheTalkingHeadChangesSizeOnlyOnAChange)
         {
             expected.emplace_back(step.label);
         }
-        EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip), expected);
+        EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+                  expected);
         EXPECT_EQ(head->IsLarge(), step.enlarge);
     }
     // The portrait starts at its large frame.
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kPortraitClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kPortraitClip),
               std::vector<std::string>{"large"});
 }
 
@@ -555,7 +540,7 @@ TEST_F(WarRoomControllerTest, ASpeechShowsTheTalkingHeadAndEscapeStopsIt)
     EXPECT_EQ(controller->GetVideoState(), WarRoomController::kVideoPlaying);
     EXPECT_TRUE(head->IsVisible());
     EXPECT_TRUE(head->IsLarge());
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               (std::vector<std::string>{"shrinking", "large"}));
     EXPECT_FALSE(controller->IsIdle());
 

@@ -91,22 +91,6 @@ protected:
         panel.SetVisible(true);
     }
 
-    // The frame labels the movie was sent for a clip, in order.
-    static std::vector<std::string> Frames(const RecordedView& view, const std::string& clip)
-    {
-        std::vector<std::string> labels;
-        view.Recording().Journal().ForEach(
-            [&](const GFxJournalEntry& entry)
-            {
-                if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
-                    entry.args.size() >= 2 && entry.args[0].GetString() == clip)
-                {
-                    labels.push_back(entry.args[1].GetString());
-                }
-            });
-        return labels;
-    }
-
     testsupport::SampleCampaignData data;
     testsupport::TempFolder folder;
     CampaignState* state = nullptr;
@@ -126,8 +110,10 @@ TEST_F(WarRoomPanelTest, TheSampleStarMapShowsDayOne)
     EXPECT_EQ(orveth.name, "orveth");
     EXPECT_TRUE(orveth.open);
     EXPECT_FALSE(dolmara.open);
-    EXPECT_EQ(Frames(view, "/dolmara"), std::vector<std::string>{"up"});
-    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/dolmara"),
+              std::vector<std::string>{"up"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/orveth"),
+              std::vector<std::string>{"enabled"});
     for (int32_t slot = 0; slot < WarRoomStarmap::kSlotsPerPlanet; ++slot)
     {
         const WarRoomStarmap::Slot& record = orveth.slots[static_cast<size_t>(slot)];
@@ -139,7 +125,7 @@ TEST_F(WarRoomPanelTest, TheSampleStarMapShowsDayOne)
         EXPECT_FALSE(record.final->IsVisible()) << slot;
         if (day1)
         {
-            EXPECT_EQ(Frames(view, record.available->GetClipPath()),
+            EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), record.available->GetClipPath()),
                       std::vector<std::string>{"in"});
         }
     }
@@ -148,8 +134,10 @@ TEST_F(WarRoomPanelTest, TheSampleStarMapShowsDayOne)
     map.OnPlanetRollOver(orveth.hitArea);
     map.OnPlanetRollOver(dolmara.hitArea);
     map.OnPlanetRollOut(dolmara.hitArea);
-    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
-    EXPECT_EQ(Frames(view, "/dolmara"), (std::vector<std::string>{"up", "over", "out"}));
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/orveth"),
+              std::vector<std::string>{"enabled"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/dolmara"),
+              (std::vector<std::string>{"up", "over", "out"}));
     EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_mouse_rollover"), 1);
 
     // A released available blip selects its active mission; hiding drops every built widget.
@@ -218,7 +206,8 @@ TEST_F(WarRoomPanelTest, TheInfoPanelPacksTheRewardNames)
     EXPECT_EQ(shown->args[7].GetString(), slot.wargear);
     EXPECT_TRUE(shown->args[8].View().IsUndefined());
     map.OnBlipRollOut(slot.available);
-    EXPECT_EQ(Frames(view, slot.available->GetClipPath()).back(), "up");
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), slot.available->GetClipPath()).back(),
+              "up");
 }
 
 // In a networked campaign the guest sees no deploy button; alone or as host it is there.
@@ -413,14 +402,16 @@ TEST_F(WarRoomPanelTest, TheIntroPlaysAndTheRevealFollowsTheMovie)
     Show(map);
     state->GetPlanet(0)->SetVisible(false);
     map.RefreshPlanets(false);
-    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/orveth"),
+              std::vector<std::string>{"enabled"});
     map.RefreshPlanets(true);
-    EXPECT_EQ(Frames(view, "/orveth"), (std::vector<std::string>{"enabled", "enabled_intro"}));
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/orveth"),
+              (std::vector<std::string>{"enabled", "enabled_intro"}));
     EXPECT_FALSE(state->GetPlanet(0)->IsVisible());
     const std::string blip = map.GetPlanetRecord(0).slots[1].available->GetClipPath();
-    const size_t before = Frames(view, blip).size();
+    const size_t before = warroomtest::FrameLabels(view.Recording(), blip).size();
     map.OnPlanetRevealed("_level0/Orveth");
-    EXPECT_EQ(Frames(view, blip).size(), before + 1);
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), blip).size(), before + 1);
 }
 
 // A planet's release opens its details with its texts and description; closing hides them.
@@ -436,7 +427,8 @@ TEST_F(WarRoomPanelTest, ThePlanetDetailsOpenAndClose)
     EXPECT_TRUE(details->IsVisible());
     EXPECT_TRUE(map.GetDimmer()->IsVisible());
     EXPECT_TRUE(orveth.detailsImage->IsVisible());
-    EXPECT_EQ(Frames(view, "/planetary_details"), std::vector<std::string>{"open"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/planetary_details"),
+              std::vector<std::string>{"open"});
     const GFxJournalEntry* text =
         view.Recording().Journal().Last(GFxJournalKind::Invoke, "Receive_PopulateScrollBox");
     ASSERT_NE(text, nullptr);
