@@ -377,11 +377,7 @@ bool WarRoomInventory::OnInputEvent(const Plat::InputEvent& event, bool hitThisM
 void WarRoomInventory::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                       int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    const WarRoomFit fit = FitWarRoomPanel(width, height, scale, movieWidth, movieHeight);
-    movieWidth = fit.width;
-    movieHeight = fit.height;
-    left = (width - fit.width) / 2;
-    top = (height - fit.height) / 2;
+    FitWarRoomPanelCentred(width, height, scale, left, top, movieWidth, movieHeight);
     SFCallInvoke(this, "Receive_SetXOffset", {GFxValue::MakeNumber(left)});
 }
 

@@ -153,11 +153,8 @@ void WarRoomSquadTabs::OnVisibilityChanged()
 void WarRoomSquadTabs::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                       int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    const WarRoomFit fit = FitWarRoomPanel(width, height, scale, movieWidth, movieHeight);
-    movieWidth = fit.width;
-    movieHeight = fit.height;
-    left = width - fit.width;
-    top = (height - fit.height) / 2;
+    FitWarRoomPanelPlaced(WarRoomPanelSide::Right, width, height, scale, left, top, movieWidth,
+                          movieHeight);
 }
 
 void WarRoomSquadTabs::HideTabsAndHeaders()
