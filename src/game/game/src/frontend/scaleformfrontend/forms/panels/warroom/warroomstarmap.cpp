@@ -15,6 +15,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomviewport.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/warroomcalls.h"
@@ -174,14 +175,9 @@ void WarRoomStarmap::AdjustViewport(int32_t width, int32_t height, float scale, 
     {
         return;
     }
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const float s = static_cast<float>(height) * (aspect < 1.3333334f ? aspect * 0.75f : 1.0f) *
-                    scale / static_cast<float>(movieHeight);
-    movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * s);
-    movieHeight = static_cast<int32_t>(static_cast<float>(movieHeight) * s);
-    left = (width - movieWidth) / 2;
-    top = (height - movieHeight) / 2;
-    const double offset = static_cast<double>(left) / static_cast<double>(s);
+    const WarRoomFit fit = FitWarRoomPanelPlaced(WarRoomPanelSide::Centre, width, height, scale,
+                                                 left, top, movieWidth, movieHeight);
+    const double offset = static_cast<double>(left) / static_cast<double>(fit.scale);
     SFCallInvoke(this, "Receive_SetXOffset", {GFxValue::MakeNumber(offset)});
     if (!AppSwitches::Exist(kNoChatLobbyOption))
     {
