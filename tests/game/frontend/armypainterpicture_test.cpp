@@ -125,12 +125,9 @@ protected:
         TeamColourManager::Instance()->LoadConfiguration(
             config + "armyPainterColours.lua", config + "defaultChapterColours.lua", &SampleRace);
         ASSERT_EQ(TeamColourManager::Instance()->GetPaintCount(), 5u);
-        GFxPtr<GFxMovieDef> definition(
-            SFMovieLoader::CreateMovieDef("ui/movies/front_end/army_painter"));
-        ASSERT_TRUE(definition);
-        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
-        ASSERT_TRUE(m_view);
-        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
+        m_view =
+            testsupport::OpenWholeFrameView("ui/movies/front_end/army_painter", kWidth, kHeight);
+        ASSERT_TRUE(m_view) << "ui/movies/front_end/army_painter";
     }
     void TearDown() override
     {

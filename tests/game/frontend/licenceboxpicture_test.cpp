@@ -55,12 +55,8 @@ protected:
         AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
-        GFxPtr<GFxMovieDef> definition(
-            SFMovieLoader::CreateMovieDef("ui/movies/front_end/eula_box"));
-        ASSERT_TRUE(definition);
-        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
-        ASSERT_TRUE(m_view);
-        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
+        m_view = testsupport::OpenWholeFrameView("ui/movies/front_end/eula_box", kWidth, kHeight);
+        ASSERT_TRUE(m_view) << "ui/movies/front_end/eula_box";
     }
     void TearDown() override
     {

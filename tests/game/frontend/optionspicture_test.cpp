@@ -71,12 +71,9 @@ protected:
         SystemConfig::Initialize();
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
-        GFxPtr<GFxMovieDef> definition(
-            SFMovieLoader::CreateMovieDef("ui/movies/front_end/options_form"));
-        ASSERT_TRUE(definition);
-        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
-        ASSERT_TRUE(m_view);
-        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
+        m_view =
+            testsupport::OpenWholeFrameView("ui/movies/front_end/options_form", kWidth, kHeight);
+        ASSERT_TRUE(m_view) << "ui/movies/front_end/options_form";
         m_movie = std::make_unique<SFMovie>(m_view.Get(), "ui/movies/front_end/options_form");
     }
     void TearDown() override

@@ -75,12 +75,8 @@ protected:
             << error;
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
-        GFxPtr<GFxMovieDef> definition(
-            SFMovieLoader::CreateMovieDef("ui/movies/war_room/squadwindow"));
-        ASSERT_TRUE(definition);
-        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
-        ASSERT_TRUE(m_view);
-        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
+        m_view = testsupport::OpenWholeFrameView("ui/movies/war_room/squadwindow", kWidth, kHeight);
+        ASSERT_TRUE(m_view) << "ui/movies/war_room/squadwindow";
 
         CampaignManager::Create();
         auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
