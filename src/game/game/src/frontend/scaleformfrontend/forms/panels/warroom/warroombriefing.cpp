@@ -39,8 +39,6 @@
 
 namespace
 {
-constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 constexpr int32_t kWargearTooltipKind = 3;
 constexpr int32_t kUnlockTooltipKind = 5;
 
@@ -570,7 +568,7 @@ void WarRoomBriefing::OnCloseRelease(SFWidget* /*widget*/, const char* args)
     {
         return;
     }
-    PlayNamedFrontEndSound(kCancelSound);
+    PlayFrontEndSound(WarRoomController::kSoundCancel);
     if (TalkingHeadPlayer* player = GetWarRoomVideoPlayer())
     {
         player->StopAll();
@@ -583,7 +581,7 @@ void WarRoomBriefing::OnCloseRelease(SFWidget* /*widget*/, const char* args)
 
 void WarRoomBriefing::OnButtonRollOver(SFWidget* /*widget*/)
 {
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
 }
 
 void WarRoomBriefing::OnCheatRelease(SFWidget* /*widget*/, const char* /*args*/) {}

@@ -60,6 +60,7 @@ public:
     static constexpr int32_t kSoundCancel = 1;
     static constexpr int32_t kSoundClick = 2;
     static constexpr int32_t kSoundToggleOn = 5;
+    static constexpr int32_t kSoundRollOver = 6;
     static constexpr int32_t kSoundScreenJump = 14;
     // Movie-manager layers the modes hide or disable.
     static constexpr int32_t kStarMapLayer = 1;

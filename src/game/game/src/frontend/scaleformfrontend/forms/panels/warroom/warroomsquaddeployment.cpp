@@ -37,9 +37,6 @@
 
 namespace
 {
-constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
-constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 // The modifier that raises the deployment's population cap: squad target, kind 1, no
 // sub-target.
 constexpr int32_t kCapTargetFamily = 2;
@@ -247,7 +244,7 @@ void WarRoomSquadDeployment::BindRollOver(SFWidget* widget)
 
 void WarRoomSquadDeployment::OnRollOver(SFWidget* /*widget*/)
 {
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
 }
 
 void WarRoomSquadDeployment::OnVisibilityChanged()
@@ -602,7 +599,7 @@ void WarRoomSquadDeployment::OnSlotClick(int32_t row, int32_t record)
     {
         return;  // only the bottom buttons switch the mode
     }
-    PlayNamedFrontEndSound(kClickSound);
+    PlayFrontEndSound(WarRoomController::kSoundClick);
     const int32_t mode = record == 2 ? CampaignSquad::kDeployHero : CampaignSquad::kDeploySupport;
     SetDeploymentMode(row, mode);
     ApplyRowState(row, mode);
@@ -634,7 +631,7 @@ void WarRoomSquadDeployment::OnDeployRelease()
     WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find();
     if (buttons != nullptr && buttons->IsLaunchRunning())
     {
-        PlayNamedFrontEndSound(kClickSound);
+        PlayFrontEndSound(WarRoomController::kSoundClick);
         buttons->CancelLaunch();
         return;
     }
@@ -643,7 +640,7 @@ void WarRoomSquadDeployment::OnDeployRelease()
 
 void WarRoomSquadDeployment::OnCloseRelease()
 {
-    PlayNamedFrontEndSound(kCancelSound);
+    PlayFrontEndSound(WarRoomController::kSoundCancel);
     if (WarRoomController* controller = WarRoomController::Instance())
     {
         controller->SetMode(ReturnsToBriefing() ? WarRoomController::kModeBriefing

@@ -40,9 +40,6 @@
 
 namespace
 {
-constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
-constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 constexpr const char* kContentSource = "WarRoomStarmap::SetupMissionBlipsRewards";
 constexpr int32_t kSessionRole = 0;
 constexpr int32_t kInfoPanelArgs = 10;
@@ -641,7 +638,7 @@ void WarRoomStarmap::HidePlanetDetails()
 
 void WarRoomStarmap::OnRollOverSound(SFWidget* /*widget*/)
 {
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
 }
 
 void WarRoomStarmap::OnPlanetRollOver(SFWidget* widget)
@@ -651,7 +648,7 @@ void WarRoomStarmap::OnPlanetRollOver(SFWidget* widget)
     {
         return;
     }
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
     m_planets[static_cast<size_t>(at)].clip->SetFrameLabel("over", true);
 }
 
@@ -679,7 +676,7 @@ void WarRoomStarmap::OnPlanetRelease(SFWidget* widget, const char* /*args*/)
     {
         return;
     }
-    PlayNamedFrontEndSound(kClickSound);
+    PlayFrontEndSound(WarRoomController::kSoundClick);
     Planet& planet = m_planets[static_cast<size_t>(at)];
     m_dimmer->SetVisible(true);
     planet.detailsImage->SetVisible(true);
@@ -696,7 +693,7 @@ void WarRoomStarmap::OnPlanetRelease(SFWidget* widget, const char* /*args*/)
 
 void WarRoomStarmap::OnDetailsClose(SFWidget* /*widget*/, const char* /*args*/)
 {
-    PlayNamedFrontEndSound(kCancelSound);
+    PlayFrontEndSound(WarRoomController::kSoundCancel);
     HidePlanetDetails();
     m_dimmer->SetVisible(false);
 }
@@ -731,7 +728,7 @@ void WarRoomStarmap::OnBlipRollOver(SFWidget* widget)
     {
         return;
     }
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
     const Planet& planet = m_planets[static_cast<size_t>(p)];
     const Slot& slot = planet.slots[static_cast<size_t>(s)];
     if (slot.state != kSlotLocked)
@@ -805,7 +802,7 @@ WarRoomStarmap::BlipHit WarRoomStarmap::FindBlip(const SFWidget* widget) const
 
 void WarRoomStarmap::OnBlipRelease(SFWidget* widget, const char* /*args*/)
 {
-    PlayNamedFrontEndSound(kClickSound);
+    PlayFrontEndSound(WarRoomController::kSoundClick);
     int32_t p = -1;
     int32_t s = -1;
     WarRoomController* controller = WarRoomController::Instance();
