@@ -885,11 +885,6 @@ TEST(WarRoomMoviesTest, EveryMovieIsMadeHiddenInItsLayer)
 // raises the player's slide-in event.
 TEST(WarRoomTalkingHeadMovie, ItsDescriptionKeepsThePanelsContract)
 {
-    GFxMovieData movie;
-    std::string error;
-    ASSERT_TRUE(LoadUIDescriptionFile(
-        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/talking_head.uid", movie, error))
-        << error;
     UIContract contract;
     contract.widgetPaths = {WarRoomTalkingHead::kContainerClip,
                             WarRoomTalkingHead::kIntelEventClip,
@@ -899,6 +894,7 @@ TEST(WarRoomTalkingHeadMovie, ItsDescriptionKeepsThePanelsContract)
                             WarRoomTalkingHead::kInterceptedVoxClip,
                             "/container_mc/intel_event/subtitle_background_mc"};
     contract.events = {"OnSlideInComplete"};
-    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+    EXPECT_EQ(warroomtest::CheckMovieContract("talking_head.uid", contract),
+              std::vector<std::string>{});
 }
 }  // namespace

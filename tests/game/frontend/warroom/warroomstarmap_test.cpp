@@ -44,7 +44,6 @@
 
 namespace
 {
-constexpr const char* kMovies = AFL2_SAMPLE_DATA "/UI/movies/war_room/";
 
 // A recording view for one panel.
 struct RecordedView
@@ -707,14 +706,12 @@ TEST(WarRoomMovies, TheDescriptionsKeepThePanelsContracts)
     };
     for (const auto& c : cases)
     {
-        GFxMovieData movie;
-        std::string error;
-        ASSERT_TRUE(LoadUIDescriptionFile(std::string(kMovies) + c.file, movie, error)) << error;
         UIContract contract;
         contract.widgetPaths = c.widgets;
         contract.calls = c.calls;
         contract.events = c.events;
-        EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{}) << c.file;
+        EXPECT_EQ(warroomtest::CheckMovieContract(c.file, contract), std::vector<std::string>{})
+            << c.file;
     }
 }
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the War Room's tests share: a new campaign of the sample's "xp2_ordovar", made current,
-// the sample campaign's files changed in one place for one test, and the frame labels a
-// recording movie view was sent.
+// the sample campaign's files changed in one place for one test, the frame labels a
+// recording movie view was sent, and the contract check of a War Room movie's description.
 
 #include <cstdint>
 #include <fstream>
@@ -14,7 +14,9 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
+#include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "support/tempfolder.h"
 
@@ -93,5 +95,20 @@ inline std::vector<std::string> FrameLabels(RecordingMovieView& view, const std:
             }
         });
     return labels;
+}
+// What the War Room movie description `file` (under the sample's UI/movies/war_room/) lacks of
+// `contract`; the load error when it does not load.
+inline std::vector<std::string> CheckMovieContract(const std::string& file,
+                                                   const UIContract& contract,
+                                                   UINativeCallTest isNativeCall = nullptr)
+{
+    GFxMovieData movie;
+    std::string error;
+    if (!LoadUIDescriptionFile(std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/" + file, movie,
+                               error))
+    {
+        return {error};
+    }
+    return CheckUIContract(movie, contract, isNativeCall);
 }
 }  // namespace warroomtest
