@@ -68,6 +68,27 @@ private:
     int* m_runs;
 };
 
+// The reward dialog's slot held by a plain movie: the controller's tests follow its modes
+// whatever a record would offer (the dialog itself closes when its record offers nothing, which
+// its own tests cover).
+class RewardDialogSlot : public SFMovie
+{
+public:
+    static constexpr int32_t kLayer = WarRoomMissionRewardDialog::kLayer;
+    explicit RewardDialogSlot(GFxMovieView* view)
+        : SFMovie(view, WarRoomMissionRewardDialog::kMovieName)
+    {
+        SetPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot, GetMovieId());
+    }
+    ~RewardDialogSlot() override
+    {
+        if (GetPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot) == GetMovieId())
+        {
+            ClearPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot);
+        }
+    }
+};
+
 class WarRoomControllerTest : public formtest::FrontEndAudioTest
 {
 protected:
@@ -83,7 +104,7 @@ protected:
         tabs = Add<WarRoomSquadTabs>();
         deployment = Add<WarRoomSquadDeployment>();
         exitMenu = Add<WarRoomExitMenu>();
-        reward = Add<WarRoomMissionRewardDialog>();
+        reward = Add<RewardDialogSlot>();
         tutorial = Add<WarRoomTutorial>();
         head = Add<WarRoomTalkingHead>();
         headView = views.back();
@@ -143,7 +164,7 @@ protected:
     WarRoomSquadTabs* tabs = nullptr;
     WarRoomSquadDeployment* deployment = nullptr;
     WarRoomExitMenu* exitMenu = nullptr;
-    WarRoomMissionRewardDialog* reward = nullptr;
+    RewardDialogSlot* reward = nullptr;
     WarRoomTutorial* tutorial = nullptr;
     WarRoomTalkingHead* head = nullptr;
     GFxPtr<GFxMovieView> headView;
