@@ -40,6 +40,7 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/talkingheadplayer.h"
 #include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/gfxjournal.h"
@@ -873,9 +874,12 @@ TEST_F(WarRoomFrontEndTest, TheFrontEndUpdatesTheControllerEachFrame)
     EXPECT_EQ(controller->GetVideoState(), WarRoomController::kVideoIdle);
 }
 
-// The front end's War Room movies: each once, hidden, in its layer, in its slot.
+// The front end's War Room movies: each once, hidden, in its layer, in its slot. They are
+// made through a movie loader of the test's own, whose end drops the definitions it was asked
+// for, so that no later test finds them cached.
 TEST(WarRoomMoviesTest, EveryMovieIsMadeHiddenInItsLayer)
 {
+    ASSERT_TRUE(SFMovieLoader::Create("english"));
     SFMovieManager::Create();
     SFMovieManager* movies = SFMovieManager::Instance();
     CreateWarRoomMovies(*movies);
@@ -900,6 +904,7 @@ TEST(WarRoomMoviesTest, EveryMovieIsMadeHiddenInItsLayer)
         EXPECT_FALSE(movie->IsVisible()) << c.slot;
     }
     SFMovieManager::Destroy();
+    SFMovieLoader::Destroy();
 }
 
 // The talking head's description holds the clips the panel and its speech player drive and
