@@ -509,7 +509,8 @@ TEST_F(WarRoomPanelTest, TheDeployButtonFollowsTheDeploymentFirstFlag)
     }
     briefing.OnCloseRelease(nullptr, "");
     EXPECT_EQ(controller->GetMode(), WarRoomController::kModeStarMap);
-    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 1);
+    // The close's own cancel sound, and the controller's on its way back to the plain view.
+    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 2);
 }
 
 // A race name from mission data goes into a picture path only when it is a plain name: the
