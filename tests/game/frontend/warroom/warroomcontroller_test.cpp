@@ -40,6 +40,7 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/talkingheadplayer.h"
 #include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/gfxjournal.h"
@@ -50,6 +51,7 @@
 #include "shared/renderanim/renderanim.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -67,34 +69,19 @@ private:
     int* m_runs;
 };
 
-// The labels "Receive_SetFrame" played on the clip, in order.
-std::vector<std::string> FrameLabels(RecordingMovieView& view, const char* clip)
-{
-    std::vector<std::string> labels;
-    GFxJournal& journal = view.Journal();
-    for (size_t i = 0; i < journal.Size(); ++i)
-    {
-        const GFxJournalEntry& entry = journal.At(i);
-        if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
-            entry.args.size() >= 2 && entry.args[0].GetString() == clip)
-        {
-            labels.push_back(entry.args[1].GetString());
-        }
-    }
-    return labels;
-}
-
-// A movie standing in the reward dialog's slot: the controller's modes are tested apart from
-// the dialog's own content (the real dialog closes at once over a record that offers nothing).
-class RewardDialogStandIn : public SFMovie
+// The reward dialog's slot held by a plain movie: the controller's tests follow its modes
+// whatever a record would offer (the dialog itself closes when its record offers nothing, which
+// its own tests cover).
+class RewardDialogSlot : public SFMovie
 {
 public:
     static constexpr int32_t kLayer = WarRoomMissionRewardDialog::kLayer;
-    explicit RewardDialogStandIn(GFxMovieView* view) : SFMovie(view, "reward_dialog_stand_in")
+    explicit RewardDialogSlot(GFxMovieView* view)
+        : SFMovie(view, WarRoomMissionRewardDialog::kMovieName)
     {
         SetPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot, GetMovieId());
     }
-    ~RewardDialogStandIn() override
+    ~RewardDialogSlot() override
     {
         if (GetPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot) == GetMovieId())
         {
@@ -118,7 +105,7 @@ protected:
         tabs = Add<WarRoomSquadTabs>();
         deployment = Add<WarRoomSquadDeployment>();
         exitMenu = Add<WarRoomExitMenu>();
-        reward = Add<RewardDialogStandIn>();
+        reward = Add<RewardDialogSlot>();
         tutorial = Add<WarRoomTutorial>();
         head = Add<WarRoomTalkingHead>();
         headView = views.back();
@@ -178,7 +165,7 @@ protected:
     WarRoomSquadTabs* tabs = nullptr;
     WarRoomSquadDeployment* deployment = nullptr;
     WarRoomExitMenu* exitMenu = nullptr;
-    RewardDialogStandIn* reward = nullptr;
+    RewardDialogSlot* reward = nullptr;
     WarRoomTutorial* tutorial = nullptr;
     WarRoomTalkingHead* head = nullptr;
     GFxPtr<GFxMovieView> headView;
@@ -506,12 +493,12 @@ TEST_F(WarRoomControllerTest, OpeningTheSquadWindowTwiceShrinksTheTalkingHeadOnc
     controller->SelectSquad(0);
     controller->SelectSquad(1);
     controller->SetMode(WarRoomController::kModeSquadWindow);
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               std::vector<std::string>{"shrinking"});
     EXPECT_FALSE(head->IsLarge());
     controller->SetMode(WarRoomController::kModeStarMap);
     controller->SetMode(WarRoomController::kModeStarMap);
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               (std::vector<std::string>{"shrinking", "enlarging"}));
     EXPECT_TRUE(head->IsLarge());
 }
@@ -542,11 +529,12 @@ TEST_F(WarRoomControllerTest, TheTalkingHeadChangesSizeOnlyOnAChange)
         {
             expected.emplace_back(step.label);
         }
-        EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip), expected);
+        EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+                  expected);
         EXPECT_EQ(head->IsLarge(), step.enlarge);
     }
     // The portrait starts at its large frame.
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kPortraitClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kPortraitClip),
               std::vector<std::string>{"large"});
 }
 
@@ -574,7 +562,7 @@ TEST_F(WarRoomControllerTest, ASpeechShowsTheTalkingHeadAndEscapeStopsIt)
     EXPECT_EQ(controller->GetVideoState(), WarRoomController::kVideoPlaying);
     EXPECT_TRUE(head->IsVisible());
     EXPECT_TRUE(head->IsLarge());
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               (std::vector<std::string>{"shrinking", "large"}));
     EXPECT_FALSE(controller->IsIdle());
 
@@ -886,9 +874,12 @@ TEST_F(WarRoomFrontEndTest, TheFrontEndUpdatesTheControllerEachFrame)
     EXPECT_EQ(controller->GetVideoState(), WarRoomController::kVideoIdle);
 }
 
-// The front end's War Room movies: each once, hidden, in its layer, in its slot.
+// The front end's War Room movies: each once, hidden, in its layer, in its slot. They are
+// made through a movie loader of the test's own, whose end drops the definitions it was asked
+// for, so that no later test finds them cached.
 TEST(WarRoomMoviesTest, EveryMovieIsMadeHiddenInItsLayer)
 {
+    ASSERT_TRUE(SFMovieLoader::Create("english"));
     SFMovieManager::Create();
     SFMovieManager* movies = SFMovieManager::Instance();
     CreateWarRoomMovies(*movies);
@@ -913,17 +904,13 @@ TEST(WarRoomMoviesTest, EveryMovieIsMadeHiddenInItsLayer)
         EXPECT_FALSE(movie->IsVisible()) << c.slot;
     }
     SFMovieManager::Destroy();
+    SFMovieLoader::Destroy();
 }
 
 // The talking head's description holds the clips the panel and its speech player drive and
 // raises the player's slide-in event.
 TEST(WarRoomTalkingHeadMovie, ItsDescriptionKeepsThePanelsContract)
 {
-    GFxMovieData movie;
-    std::string error;
-    ASSERT_TRUE(LoadUIDescriptionFile(
-        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/talking_head.uid", movie, error))
-        << error;
     UIContract contract;
     contract.widgetPaths = {WarRoomTalkingHead::kContainerClip,
                             WarRoomTalkingHead::kIntelEventClip,
@@ -933,6 +920,7 @@ TEST(WarRoomTalkingHeadMovie, ItsDescriptionKeepsThePanelsContract)
                             WarRoomTalkingHead::kInterceptedVoxClip,
                             "/container_mc/intel_event/subtitle_background_mc"};
     contract.events = {"OnSlideInComplete"};
-    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+    EXPECT_EQ(warroomtest::CheckMovieContract("talking_head.uid", contract),
+              std::vector<std::string>{});
 }
 }  // namespace

@@ -21,12 +21,32 @@ WarRoomFit FitWarRoomPanel(int32_t windowWidth, int32_t windowHeight, float fact
     return fit;
 }
 
-void FitWarRoomPanelCentred(int32_t width, int32_t height, float factor, int32_t& left,
-                            int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+WarRoomFit FitWarRoomPanelPlaced(WarRoomPanelSide side, int32_t width, int32_t height, float factor,
+                                 int32_t& left, int32_t& top, int32_t& movieWidth,
+                                 int32_t& movieHeight)
 {
     const WarRoomFit fit = FitWarRoomPanel(width, height, factor, movieWidth, movieHeight);
     movieWidth = fit.width;
     movieHeight = fit.height;
-    left = (width - fit.width) / 2;
+    switch (side)
+    {
+        case WarRoomPanelSide::Left:
+            left = 0;
+            break;
+        case WarRoomPanelSide::Centre:
+            left = (width - fit.width) / 2;
+            break;
+        case WarRoomPanelSide::Right:
+            left = width - fit.width;
+            break;
+    }
     top = (height - fit.height) / 2;
+    return fit;
+}
+
+void FitWarRoomPanelCentred(int32_t width, int32_t height, float factor, int32_t& left,
+                            int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
+    FitWarRoomPanelPlaced(WarRoomPanelSide::Centre, width, height, factor, left, top, movieWidth,
+                          movieHeight);
 }
