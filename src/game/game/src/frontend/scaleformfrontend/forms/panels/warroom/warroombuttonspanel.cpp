@@ -220,6 +220,7 @@ void WarRoomButtonsPanel::SaveBeforeLaunch()
     if (CampaignManager* manager = CampaignManager::Instance())
     {
         manager->SaveCampaignState(true, true);
+        manager->RecordLaunch();
     }
 }
 
