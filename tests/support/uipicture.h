@@ -150,6 +150,40 @@ inline void ShowWholeFrame(GFxMovieView& view, int32_t width, int32_t height)
     view.Advance(1.0f / 30.0f, 2);
 }
 
+// The movie `name` made through the movie loader, as a view shown over the whole width x height
+// frame; null when the movie or its view cannot be made.
+inline GFxPtr<GFxMovieView> OpenWholeFrameView(const char* name, int32_t width, int32_t height)
+{
+    GFxPtr<GFxMovieDef> definition(SFMovieLoader::CreateMovieDef(name));
+    GFxPtr<GFxMovieView> view(definition ? definition->CreateInstance(true) : nullptr);
+    if (view)
+    {
+        ShowWholeFrame(*view, width, height);
+    }
+    return view;
+}
+
+// One frame of a single movie view (the fixtures that draw a view of their own rather than
+// the movie manager's layers): the view advanced one step of 1/30 s unless `advance` is false,
+// drawn over `clearColour`, and the frame read back into `frame`, which must be width x height.
+inline void DrawViewFrame(GFxMovieView& view, uint32_t clearColour, int32_t width, int32_t height,
+                          std::unique_ptr<pm::Device::FrameGrab>& frame, bool advance = true)
+{
+    pm::Device& device = *pm::Device::Instance();
+    ASSERT_TRUE(device.BeginScene());
+    device.Clear(pm::kClearColour | pm::kClearDepth, clearColour, 1.0f, 0);
+    if (advance)
+    {
+        view.Advance(1.0f / 30.0f, 2);
+    }
+    view.Display();
+    device.EndScene();
+    frame = device.GrabScreen();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->width, width);
+    ASSERT_EQ(frame->height, height);
+}
+
 // What differs between the picture fixtures.
 struct UIPictureSetup
 {

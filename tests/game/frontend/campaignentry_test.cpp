@@ -541,41 +541,20 @@ TEST_F(CampaignSaveEntryTest, TheSampleCampaignsHaveTheirTutorialPages)
 // ---------------------------------------------------------------------------------------------
 // The campaign selection's stage over the sample campaigns
 
-class CampaignStageTest : public ::testing::Test
+class CampaignStageTest
+    : public campaigntest::CampaignSelectionFormTest<testsupport::SampleCampaignData>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(data.IsLoaded());
-        SFMovieManager::Create();
-        manager = std::make_unique<FormManager>(view.Get());
-        Recording().RaiseFSCommand("OnLoadInit",
-                                   "name:=_root.screen;url:=campaign_selection_form.swf");
-        form =
-            dynamic_cast<CampaignSelectionForm*>(manager->FindForm(CampaignSelectionForm::kFormId));
-        ASSERT_NE(form, nullptr);
-        form->SetFrontEnd(&frontEnd);
+        ASSERT_TRUE(preload.IsLoaded());
+        ASSERT_NO_FATAL_FAILURE(OpenForm());
         CampaignManager::Create();
         form->OnVisibilityChanged(true);
         ASSERT_NE(form->GetScene(), nullptr);
     }
-    void TearDown() override
-    {
-        manager.reset();
-        SFMovieManager::Destroy();
-        CampaignManager::Destroy();
-    }
 
-    RecordingMovieView& Recording() const { return static_cast<RecordingMovieView&>(*view); }
     size_t Shown() const { return Recording().InvokeCount("_root.screen.Receive_ShowNewCampaign"); }
-
-    testsupport::SampleCampaignData data;
-    stagetest::RecordingFactory factory;
-    ScaleformFrontEnd frontEnd;
-    GFxPtr<RecordingMovieDef> definition{GFxNew<RecordingMovieDef>("cs.uid", 1024.0f, 768.0f)};
-    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
-    std::unique_ptr<FormManager> manager;
-    CampaignSelectionForm* form = nullptr;
 };
 
 // The two sample campaigns share their leader squad: one model each, and selecting either

@@ -55,39 +55,21 @@ public:
 // ---------------------------------------------------------------------------------------------
 // The selection's squad stage
 
-class CampaignSelectionTest : public ::testing::Test
+class CampaignSelectionTest
+    : public campaigntest::CampaignSelectionFormTest<stagetest::StageBlueprints>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(blueprints.IsLoaded()) << blueprints.Errors();
+        ASSERT_TRUE(preload.IsLoaded()) << preload.Errors();
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "campaignselectiontest", AFL2_SAMPLE_DATA, 0));
-        SFMovieManager::Create();
-        manager = std::make_unique<FormManager>(view.Get());
-        Recording().RaiseFSCommand("OnLoadInit",
-                                   "name:=_root.screen;url:=campaign_selection_form.swf");
-        form =
-            dynamic_cast<CampaignSelectionForm*>(manager->FindForm(CampaignSelectionForm::kFormId));
-        ASSERT_NE(form, nullptr);
-        form->SetFrontEnd(&frontEnd);
+        ASSERT_NO_FATAL_FAILURE(OpenForm());
     }
     void TearDown() override
     {
-        manager.reset();
-        SFMovieManager::Destroy();
-        CampaignManager::Destroy();
+        CampaignSelectionFormTest::TearDown();
         fs::FilePath::RemoveAlias("DATA", "campaignselectiontest");
     }
-
-    RecordingMovieView& Recording() const { return static_cast<RecordingMovieView&>(*view); }
-
-    stagetest::StageBlueprints blueprints;
-    stagetest::RecordingFactory factory;
-    ScaleformFrontEnd frontEnd;
-    GFxPtr<RecordingMovieDef> definition{GFxNew<RecordingMovieDef>("cs.uid", 1024.0f, 768.0f)};
-    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
-    std::unique_ptr<FormManager> manager;
-    CampaignSelectionForm* form = nullptr;
 };
 
 TEST_F(CampaignSelectionTest, WithoutACampaignSessionThereIsNoScene)

@@ -55,12 +55,8 @@ protected:
         AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
-        GFxPtr<GFxMovieDef> definition(
-            SFMovieLoader::CreateMovieDef("ui/movies/front_end/eula_box"));
-        ASSERT_TRUE(definition);
-        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
-        ASSERT_TRUE(m_view);
-        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
+        m_view = testsupport::OpenWholeFrameView("ui/movies/front_end/eula_box", kWidth, kHeight);
+        ASSERT_TRUE(m_view) << "ui/movies/front_end/eula_box";
     }
     void TearDown() override
     {
@@ -78,21 +74,10 @@ protected:
 
     void Draw()
     {
-        pm::Device& device = *pm::Device::Instance();
-        ASSERT_TRUE(device.BeginScene());
-        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
-        m_view->Display();
-        device.EndScene();
-        m_frame = device.GrabScreen();
-        ASSERT_NE(m_frame, nullptr);
-        ASSERT_EQ(m_frame->width, kWidth);
-        ASSERT_EQ(m_frame->height, kHeight);
+        testsupport::DrawViewFrame(*m_view, kClearColour, kWidth, kHeight, m_frame, false);
     }
     // The pixel at (x, y), y downwards.
-    uint32_t At(int32_t x, int32_t y) const
-    {
-        return m_frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
-    }
+    uint32_t At(int32_t x, int32_t y) const { return testsupport::PixelAt(*m_frame, x, y); }
 
 public:
     void OnAccept(const char*) {}

@@ -71,12 +71,9 @@ protected:
         SystemConfig::Initialize();
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
-        GFxPtr<GFxMovieDef> definition(
-            SFMovieLoader::CreateMovieDef("ui/movies/front_end/options_form"));
-        ASSERT_TRUE(definition);
-        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
-        ASSERT_TRUE(m_view);
-        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
+        m_view =
+            testsupport::OpenWholeFrameView("ui/movies/front_end/options_form", kWidth, kHeight);
+        ASSERT_TRUE(m_view) << "ui/movies/front_end/options_form";
         m_movie = std::make_unique<SFMovie>(m_view.Get(), "ui/movies/front_end/options_form");
     }
     void TearDown() override
@@ -96,23 +93,8 @@ protected:
         fs::FilePath::RemoveAlias("DATA", kSource);
     }
 
-    void Draw()
-    {
-        pm::Device& device = *pm::Device::Instance();
-        ASSERT_TRUE(device.BeginScene());
-        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
-        m_view->Advance(1.0f / 30.0f, 2);
-        m_view->Display();
-        device.EndScene();
-        m_frame = device.GrabScreen();
-        ASSERT_NE(m_frame, nullptr);
-        ASSERT_EQ(m_frame->width, kWidth);
-        ASSERT_EQ(m_frame->height, kHeight);
-    }
-    uint32_t At(int32_t x, int32_t y) const
-    {
-        return m_frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
-    }
+    void Draw() { testsupport::DrawViewFrame(*m_view, kClearColour, kWidth, kHeight, m_frame); }
+    uint32_t At(int32_t x, int32_t y) const { return testsupport::PixelAt(*m_frame, x, y); }
     // Pixels of the label's colour inside the preset box.
     int LabelPixelsInTheBox() const
     {

@@ -5,8 +5,7 @@
 
 void CampaignNetwork::SendPlanetFlag(int32_t planetIndex, int32_t flag)
 {
-    CampaignManager* manager = CampaignManager::Instance();
-    CampaignState* state = manager != nullptr ? manager->GetCurrentState() : nullptr;
+    CampaignState* state = CampaignManager::CurrentState();
     CampaignPlanet* planet = state != nullptr ? state->GetPlanet(planetIndex) : nullptr;
     if (planet != nullptr)
     {

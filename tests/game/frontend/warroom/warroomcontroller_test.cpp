@@ -42,6 +42,7 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/talkingheadplayer.h"
 #include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/gfxjournal.h"
@@ -52,6 +53,7 @@
 #include "shared/renderanim/renderanim.h"
 #include "support/renderdevice.h"
 #include "support/tempfolder.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -69,22 +71,26 @@ private:
     int* m_runs;
 };
 
-// The labels "Receive_SetFrame" played on the clip, in order.
-std::vector<std::string> FrameLabels(RecordingMovieView& view, const char* clip)
+// The reward dialog's slot held by a plain movie: the controller's tests follow its modes
+// whatever a record would offer (the dialog itself closes when its record offers nothing, which
+// its own tests cover).
+class RewardDialogSlot : public SFMovie
 {
-    std::vector<std::string> labels;
-    GFxJournal& journal = view.Journal();
-    for (size_t i = 0; i < journal.Size(); ++i)
+public:
+    static constexpr int32_t kLayer = WarRoomMissionRewardDialog::kLayer;
+    explicit RewardDialogSlot(GFxMovieView* view)
+        : SFMovie(view, WarRoomMissionRewardDialog::kMovieName)
     {
-        const GFxJournalEntry& entry = journal.At(i);
-        if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
-            entry.args.size() >= 2 && entry.args[0].GetString() == clip)
+        SetPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot, GetMovieId());
+    }
+    ~RewardDialogSlot() override
+    {
+        if (GetPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot) == GetMovieId())
         {
-            labels.push_back(entry.args[1].GetString());
+            ClearPanelMovieID(WarRoomMissionRewardDialog::kPanelSlot);
         }
     }
-    return labels;
-}
+};
 
 class WarRoomControllerTest : public formtest::FrontEndAudioTest
 {
@@ -101,7 +107,7 @@ protected:
         tabs = Add<WarRoomSquadTabs>();
         deployment = Add<WarRoomSquadDeployment>();
         exitMenu = Add<WarRoomExitMenu>();
-        reward = Add<WarRoomMissionRewardDialog>();
+        reward = Add<RewardDialogSlot>();
         tutorial = Add<WarRoomTutorial>();
         head = Add<WarRoomTalkingHead>();
         headView = views.back();
@@ -161,7 +167,7 @@ protected:
     WarRoomSquadTabs* tabs = nullptr;
     WarRoomSquadDeployment* deployment = nullptr;
     WarRoomExitMenu* exitMenu = nullptr;
-    WarRoomMissionRewardDialog* reward = nullptr;
+    RewardDialogSlot* reward = nullptr;
     WarRoomTutorial* tutorial = nullptr;
     WarRoomTalkingHead* head = nullptr;
     GFxPtr<GFxMovieView> headView;
@@ -489,12 +495,12 @@ TEST_F(WarRoomControllerTest, OpeningTheSquadWindowTwiceShrinksTheTalkingHeadOnc
     controller->SelectSquad(0);
     controller->SelectSquad(1);
     controller->SetMode(WarRoomController::kModeSquadWindow);
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               std::vector<std::string>{"shrinking"});
     EXPECT_FALSE(head->IsLarge());
     controller->SetMode(WarRoomController::kModeStarMap);
     controller->SetMode(WarRoomController::kModeStarMap);
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               (std::vector<std::string>{"shrinking", "enlarging"}));
     EXPECT_TRUE(head->IsLarge());
 }
@@ -525,11 +531,12 @@ TEST_F(WarRoomControllerTest, TheTalkingHeadChangesSizeOnlyOnAChange)
         {
             expected.emplace_back(step.label);
         }
-        EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip), expected);
+        EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+                  expected);
         EXPECT_EQ(head->IsLarge(), step.enlarge);
     }
     // The portrait starts at its large frame.
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kPortraitClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kPortraitClip),
               std::vector<std::string>{"large"});
 }
 
@@ -557,7 +564,7 @@ TEST_F(WarRoomControllerTest, ASpeechShowsTheTalkingHeadAndEscapeStopsIt)
     EXPECT_EQ(controller->GetVideoState(), WarRoomController::kVideoPlaying);
     EXPECT_TRUE(head->IsVisible());
     EXPECT_TRUE(head->IsLarge());
-    EXPECT_EQ(FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
+    EXPECT_EQ(warroomtest::FrameLabels(HeadRecording(), WarRoomTalkingHead::kIntelEventClip),
               (std::vector<std::string>{"shrinking", "large"}));
     EXPECT_FALSE(controller->IsIdle());
 
@@ -874,9 +881,12 @@ TEST_F(WarRoomFrontEndTest, TheFrontEndUpdatesTheControllerEachFrame)
     EXPECT_EQ(controller->GetVideoState(), WarRoomController::kVideoIdle);
 }
 
-// The front end's War Room movies: each once, hidden, in its layer, in its slot.
+// The front end's War Room movies: each once, hidden, in its layer, in its slot. They are
+// made through a movie loader of the test's own, whose end drops the definitions it was asked
+// for, so that no later test finds them cached.
 TEST(WarRoomMoviesTest, EveryMovieIsMadeHiddenInItsLayer)
 {
+    ASSERT_TRUE(SFMovieLoader::Create("english"));
     SFMovieManager::Create();
     SFMovieManager* movies = SFMovieManager::Instance();
     CreateWarRoomMovies(*movies);
@@ -901,17 +911,13 @@ TEST(WarRoomMoviesTest, EveryMovieIsMadeHiddenInItsLayer)
         EXPECT_FALSE(movie->IsVisible()) << c.slot;
     }
     SFMovieManager::Destroy();
+    SFMovieLoader::Destroy();
 }
 
 // The talking head's description holds the clips the panel and its speech player drive and
 // raises the player's slide-in event.
 TEST(WarRoomTalkingHeadMovie, ItsDescriptionKeepsThePanelsContract)
 {
-    GFxMovieData movie;
-    std::string error;
-    ASSERT_TRUE(LoadUIDescriptionFile(
-        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/talking_head.uid", movie, error))
-        << error;
     UIContract contract;
     contract.widgetPaths = {WarRoomTalkingHead::kContainerClip,
                             WarRoomTalkingHead::kIntelEventClip,
@@ -921,6 +927,7 @@ TEST(WarRoomTalkingHeadMovie, ItsDescriptionKeepsThePanelsContract)
                             WarRoomTalkingHead::kInterceptedVoxClip,
                             "/container_mc/intel_event/subtitle_background_mc"};
     contract.events = {"OnSlideInComplete"};
-    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+    EXPECT_EQ(warroomtest::CheckMovieContract("talking_head.uid", contract),
+              std::vector<std::string>{});
 }
 }  // namespace

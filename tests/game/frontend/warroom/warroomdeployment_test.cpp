@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,28 +88,13 @@ struct RecordedPanel
     // The label the clip was last sent; empty when none.
     std::string LastFrame(const std::string& path) const
     {
-        std::string label;
-        Recording().Journal().ForEach(
-            [&](const GFxJournalEntry& entry)
-            {
-                if (entry.name == "Receive_SetFrame" && entry.args.size() >= 2 &&
-                    entry.args[0].GetString() == path)
-                {
-                    label = entry.args[1].GetString();
-                }
-            });
-        return label;
+        const std::vector<std::string> labels = warroomtest::FrameLabels(Recording(), path);
+        return labels.empty() ? std::string() : labels.back();
     }
     size_t CountFrames(const std::string& path, const std::string& label) const
     {
-        size_t count = 0;
-        Recording().Journal().ForEach(
-            [&](const GFxJournalEntry& entry)
-            {
-                count += entry.name == "Receive_SetFrame" && entry.args.size() >= 2 &&
-                         entry.args[0].GetString() == path && entry.args[1].GetString() == label;
-            });
-        return count;
+        const std::vector<std::string> labels = warroomtest::FrameLabels(Recording(), path);
+        return static_cast<size_t>(std::count(labels.begin(), labels.end(), label));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomsquadtabs.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -20,18 +21,6 @@ namespace
 std::string Two(int number)
 {
     return (number < 10 ? "0" : "") + std::to_string(number);
-}
-
-std::vector<std::string> Check(const char* file, const UIContract& contract)
-{
-    GFxMovieData movie;
-    std::string error;
-    if (!LoadUIDescriptionFile(std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/" + file, movie,
-                               error))
-    {
-        return {error};
-    }
-    return CheckUIContract(movie, contract, nullptr);
 }
 
 // The clips of a portrait record at `path`.
@@ -80,7 +69,8 @@ TEST(WarRoomDeploymentMovies, TheSquadDeploymentKeepsItsContract)
                           std::end(WarRoomSquadDeployment::kMovieCalls));
     contract.events.assign(std::begin(WarRoomSquadDeployment::kMovieEvents),
                            std::end(WarRoomSquadDeployment::kMovieEvents));
-    EXPECT_EQ(Check("squad_deployment.uid", contract), std::vector<std::string>{});
+    EXPECT_EQ(warroomtest::CheckMovieContract("squad_deployment.uid", contract),
+              std::vector<std::string>{});
 }
 
 TEST(WarRoomDeploymentMovies, TheSquadTabsKeepTheirContract)
@@ -108,7 +98,8 @@ TEST(WarRoomDeploymentMovies, TheSquadTabsKeepTheirContract)
     }
     contract.events.assign(std::begin(WarRoomSquadTabs::kMovieEvents),
                            std::end(WarRoomSquadTabs::kMovieEvents));
-    EXPECT_EQ(Check("squad_tabs.uid", contract), std::vector<std::string>{});
+    EXPECT_EQ(warroomtest::CheckMovieContract("squad_tabs.uid", contract),
+              std::vector<std::string>{});
 }
 
 TEST(WarRoomDeploymentMovies, TheRewardDialogKeepsItsContract)
@@ -134,6 +125,7 @@ TEST(WarRoomDeploymentMovies, TheRewardDialogKeepsItsContract)
     }
     contract.calls.assign(std::begin(WarRoomMissionRewardDialog::kMovieCalls),
                           std::end(WarRoomMissionRewardDialog::kMovieCalls));
-    EXPECT_EQ(Check("mission_reward_dialog.uid", contract), std::vector<std::string>{});
+    EXPECT_EQ(warroomtest::CheckMovieContract("mission_reward_dialog.uid", contract),
+              std::vector<std::string>{});
 }
 }  // namespace

@@ -20,6 +20,7 @@
 #include "kits/gfx/gfxmoviedata.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -67,11 +68,6 @@ std::vector<std::string> WidgetPaths()
 
 TEST(WarRoomInventoryMovie, ItsDescriptionKeepsTheWindowsContract)
 {
-    GFxMovieData movie;
-    std::string error;
-    ASSERT_TRUE(LoadUIDescriptionFile(
-        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/squadwindow.uid", movie, error))
-        << error;
     UIContract contract;
     contract.widgetPaths = WidgetPaths();
     // The grid, the seven slots, the trash and the levelling panel are all there.
@@ -91,6 +87,7 @@ TEST(WarRoomInventoryMovie, ItsDescriptionKeepsTheWindowsContract)
                            std::end(WarRoomInventory::kMovieEvents));
     const UINativeCallTest native = [](std::string_view name)
     { return name == "Receive_DuplicateMovieClip"; };
-    EXPECT_EQ(CheckUIContract(movie, contract, native), std::vector<std::string>{});
+    EXPECT_EQ(warroomtest::CheckMovieContract("squadwindow.uid", contract, native),
+              std::vector<std::string>{});
 }
 }  // namespace

@@ -75,12 +75,8 @@ protected:
             << error;
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
-        GFxPtr<GFxMovieDef> definition(
-            SFMovieLoader::CreateMovieDef("ui/movies/war_room/squadwindow"));
-        ASSERT_TRUE(definition);
-        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
-        ASSERT_TRUE(m_view);
-        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
+        m_view = testsupport::OpenWholeFrameView("ui/movies/war_room/squadwindow", kWidth, kHeight);
+        ASSERT_TRUE(m_view) << "ui/movies/war_room/squadwindow";
 
         CampaignManager::Create();
         auto state = std::make_unique<CampaignState>(nullptr, nullptr, true);
@@ -104,19 +100,7 @@ protected:
         }
         pm::Device::Shutdown();
     }
-    void Draw()
-    {
-        pm::Device& device = *pm::Device::Instance();
-        ASSERT_TRUE(device.BeginScene());
-        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
-        m_view->Advance(1.0f / 30.0f, 2);
-        m_view->Display();
-        device.EndScene();
-        m_frame = device.GrabScreen();
-        ASSERT_NE(m_frame, nullptr);
-        ASSERT_EQ(m_frame->width, kWidth);
-        ASSERT_EQ(m_frame->height, kHeight);
-    }
+    void Draw() { testsupport::DrawViewFrame(*m_view, kClearColour, kWidth, kHeight, m_frame); }
     uint32_t At(int32_t x, int32_t y) const { return testsupport::PixelAt(*m_frame, x, y); }
     void Click(const char* path) const
     {

@@ -50,6 +50,7 @@
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 #include "support/uiinputroad.h"
+#include "warroomtestsupport.h"
 
 namespace
 {
@@ -908,16 +909,11 @@ TEST(WarRoomSmallPanelMovies, TheirDescriptionsKeepThePanelsContracts)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        GFxMovieData movie;
-        std::string error;
-        ASSERT_TRUE(LoadUIDescriptionFile(
-            std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/" + c.file, movie, error))
-            << error;
         UIContract contract;
         contract.widgetPaths = c.widgets;
         contract.calls = c.calls;
         contract.events = c.events;
-        EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+        EXPECT_EQ(warroomtest::CheckMovieContract(c.file, contract), std::vector<std::string>{});
     }
 }
 }  // namespace

@@ -44,7 +44,6 @@
 
 namespace
 {
-constexpr const char* kMovies = AFL2_SAMPLE_DATA "/UI/movies/war_room/";
 
 // A recording view for one panel.
 struct RecordedView
@@ -91,22 +90,6 @@ protected:
         panel.SetVisible(true);
     }
 
-    // The frame labels the movie was sent for a clip, in order.
-    static std::vector<std::string> Frames(const RecordedView& view, const std::string& clip)
-    {
-        std::vector<std::string> labels;
-        view.Recording().Journal().ForEach(
-            [&](const GFxJournalEntry& entry)
-            {
-                if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
-                    entry.args.size() >= 2 && entry.args[0].GetString() == clip)
-                {
-                    labels.push_back(entry.args[1].GetString());
-                }
-            });
-        return labels;
-    }
-
     testsupport::SampleCampaignData data;
     testsupport::TempFolder folder;
     CampaignState* state = nullptr;
@@ -126,8 +109,10 @@ TEST_F(WarRoomPanelTest, TheSampleStarMapShowsDayOne)
     EXPECT_EQ(orveth.name, "orveth");
     EXPECT_TRUE(orveth.open);
     EXPECT_FALSE(dolmara.open);
-    EXPECT_EQ(Frames(view, "/dolmara"), std::vector<std::string>{"up"});
-    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/dolmara"),
+              std::vector<std::string>{"up"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/orveth"),
+              std::vector<std::string>{"enabled"});
     for (int32_t slot = 0; slot < WarRoomStarmap::kSlotsPerPlanet; ++slot)
     {
         const WarRoomStarmap::Slot& record = orveth.slots[static_cast<size_t>(slot)];
@@ -139,7 +124,7 @@ TEST_F(WarRoomPanelTest, TheSampleStarMapShowsDayOne)
         EXPECT_FALSE(record.final->IsVisible()) << slot;
         if (day1)
         {
-            EXPECT_EQ(Frames(view, record.available->GetClipPath()),
+            EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), record.available->GetClipPath()),
                       std::vector<std::string>{"in"});
         }
     }
@@ -148,8 +133,10 @@ TEST_F(WarRoomPanelTest, TheSampleStarMapShowsDayOne)
     map.OnPlanetRollOver(orveth.hitArea);
     map.OnPlanetRollOver(dolmara.hitArea);
     map.OnPlanetRollOut(dolmara.hitArea);
-    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
-    EXPECT_EQ(Frames(view, "/dolmara"), (std::vector<std::string>{"up", "over", "out"}));
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/orveth"),
+              std::vector<std::string>{"enabled"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/dolmara"),
+              (std::vector<std::string>{"up", "over", "out"}));
     EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_mouse_rollover"), 1);
 
     // A released available blip selects its active mission; hiding drops every built widget.
@@ -218,7 +205,8 @@ TEST_F(WarRoomPanelTest, TheInfoPanelPacksTheRewardNames)
     EXPECT_EQ(shown->args[7].GetString(), slot.wargear);
     EXPECT_TRUE(shown->args[8].View().IsUndefined());
     map.OnBlipRollOut(slot.available);
-    EXPECT_EQ(Frames(view, slot.available->GetClipPath()).back(), "up");
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), slot.available->GetClipPath()).back(),
+              "up");
 }
 
 // In a networked campaign the guest sees no deploy button; alone or as host it is there.
@@ -247,6 +235,7 @@ TEST_F(WarRoomPanelTest, TheLastMissionAsksBeforeDeploying)
     SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
     SFMovieManager::Instance()->Update(0.0f);
     ASSERT_EQ(FEMessageBoxManager::GetFrontEndMessageBoxManager(), boxes);
+    MessageBoxManager::SetFrontEnd(boxes);  // as the front end does with its box manager
     state->ForcePopulateMission("ember_ford_hold", "ember_ford", false);
     RecordedView view("briefing.uid");
     WarRoomBriefing briefing(view.view.Get());
@@ -276,6 +265,7 @@ TEST_F(WarRoomPanelTest, TheLastMissionAsksBeforeDeploying)
     // A release not from the movie does nothing.
     briefing.OnDeployRelease(nullptr, nullptr);
     EXPECT_EQ(boxes->GetBoxCount(), 1u);
+    MessageBoxManager::SetFrontEnd(nullptr);
 }
 
 // A slot's reward names: two upgrades fill both unlock names, a third overwrites the second, a
@@ -411,14 +401,16 @@ TEST_F(WarRoomPanelTest, TheIntroPlaysAndTheRevealFollowsTheMovie)
     Show(map);
     state->GetPlanet(0)->SetVisible(false);
     map.RefreshPlanets(false);
-    EXPECT_EQ(Frames(view, "/orveth"), std::vector<std::string>{"enabled"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/orveth"),
+              std::vector<std::string>{"enabled"});
     map.RefreshPlanets(true);
-    EXPECT_EQ(Frames(view, "/orveth"), (std::vector<std::string>{"enabled", "enabled_intro"}));
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/orveth"),
+              (std::vector<std::string>{"enabled", "enabled_intro"}));
     EXPECT_FALSE(state->GetPlanet(0)->IsVisible());
     const std::string blip = map.GetPlanetRecord(0).slots[1].available->GetClipPath();
-    const size_t before = Frames(view, blip).size();
+    const size_t before = warroomtest::FrameLabels(view.Recording(), blip).size();
     map.OnPlanetRevealed("_level0/Orveth");
-    EXPECT_EQ(Frames(view, blip).size(), before + 1);
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), blip).size(), before + 1);
 }
 
 // A planet's release opens its details with its texts and description; closing hides them.
@@ -434,7 +426,8 @@ TEST_F(WarRoomPanelTest, ThePlanetDetailsOpenAndClose)
     EXPECT_TRUE(details->IsVisible());
     EXPECT_TRUE(map.GetDimmer()->IsVisible());
     EXPECT_TRUE(orveth.detailsImage->IsVisible());
-    EXPECT_EQ(Frames(view, "/planetary_details"), std::vector<std::string>{"open"});
+    EXPECT_EQ(warroomtest::FrameLabels(view.Recording(), "/planetary_details"),
+              std::vector<std::string>{"open"});
     const GFxJournalEntry* text =
         view.Recording().Journal().Last(GFxJournalKind::Invoke, "Receive_PopulateScrollBox");
     ASSERT_NE(text, nullptr);
@@ -516,7 +509,8 @@ TEST_F(WarRoomPanelTest, TheDeployButtonFollowsTheDeploymentFirstFlag)
     }
     briefing.OnCloseRelease(nullptr, "");
     EXPECT_EQ(controller->GetMode(), WarRoomController::kModeStarMap);
-    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 1);
+    // The close's own cancel sound, and the controller's on its way back to the plain view.
+    EXPECT_EQ(murmel::getPlayCount("ui/fe/x_x_ui_button_cancel"), 2);
 }
 
 // A race name from mission data goes into a picture path only when it is a plain name: the
@@ -713,14 +707,12 @@ TEST(WarRoomMovies, TheDescriptionsKeepThePanelsContracts)
     };
     for (const auto& c : cases)
     {
-        GFxMovieData movie;
-        std::string error;
-        ASSERT_TRUE(LoadUIDescriptionFile(std::string(kMovies) + c.file, movie, error)) << error;
         UIContract contract;
         contract.widgetPaths = c.widgets;
         contract.calls = c.calls;
         contract.events = c.events;
-        EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{}) << c.file;
+        EXPECT_EQ(warroomtest::CheckMovieContract(c.file, contract), std::vector<std::string>{})
+            << c.file;
     }
 }
 }  // namespace

@@ -1,17 +1,22 @@
 #pragma once
 
 // What the War Room's tests share: a new campaign of the sample's "xp2_ordovar", made current,
-// and the sample campaign's files changed in one place for one test.
+// the sample campaign's files changed in one place for one test, the frame labels a
+// recording movie view was sent, and the contract check of a War Room movie's description.
 
 #include <cstdint>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/campaign/campaigntestsupport.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "support/tempfolder.h"
 
@@ -75,5 +80,35 @@ inline std::string CampaignTableWith(const std::string& record,
         table.replace(at, sampleFlags.size(), "ui_visibility = " + std::to_string(*flags) + ",");
     }
     return table;
+}
+// The labels "Receive_SetFrame" sent for a clip of the recording view, in order.
+inline std::vector<std::string> FrameLabels(RecordingMovieView& view, const std::string& clip)
+{
+    std::vector<std::string> labels;
+    view.Journal().ForEach(
+        [&](const GFxJournalEntry& entry)
+        {
+            if (entry.kind == GFxJournalKind::Invoke && entry.name == "Receive_SetFrame" &&
+                entry.args.size() >= 2 && entry.args[0].GetString() == clip)
+            {
+                labels.push_back(entry.args[1].GetString());
+            }
+        });
+    return labels;
+}
+// What the War Room movie description `file` (under the sample's UI/movies/war_room/) lacks of
+// `contract`; the load error when it does not load.
+inline std::vector<std::string> CheckMovieContract(const std::string& file,
+                                                   const UIContract& contract,
+                                                   UINativeCallTest isNativeCall = nullptr)
+{
+    GFxMovieData movie;
+    std::string error;
+    if (!LoadUIDescriptionFile(std::string(AFL2_SAMPLE_DATA) + "/UI/movies/war_room/" + file, movie,
+                               error))
+    {
+        return {error};
+    }
+    return CheckUIContract(movie, contract, isNativeCall);
 }
 }  // namespace warroomtest

@@ -42,7 +42,7 @@ void ReturnToCampaign(FrontEndEntryRoute& route)
 {
     ResetModSetup();
     CampaignManager* manager = CampaignManager::Instance();
-    CampaignState* state = manager != nullptr ? manager->GetCurrentState() : nullptr;
+    CampaignState* state = CampaignManager::CurrentState();
     if (state == nullptr)
     {
         dbTracef("FE -- Back from a campaign mission without a campaign: the main menu");

@@ -64,8 +64,7 @@ bool IsPartnerReady(const Net::MatchInterface* match)
             return false;
         }
     }
-    const CampaignManager* manager = CampaignManager::Instance();
-    const CampaignNetwork* network = manager != nullptr ? manager->GetNetwork() : nullptr;
+    const CampaignNetwork* network = CampaignManager::CurrentNetwork();
     if (network != nullptr && network->IsBusy())
     {
         return false;

@@ -572,8 +572,7 @@ void CampaignSaveGameSelectionForm::UpdateInMatch(Net::MatchInterface& match)
     {
         CampaignEntrySteps::SendWaitingFor(*this, players[0].name);
         const int64_t now = Plat::Time::GetClock().CalendarSeconds();
-        CampaignManager* manager = CampaignManager::Instance();
-        CampaignNetwork* network = manager != nullptr ? manager->GetNetwork() : nullptr;
+        CampaignNetwork* network = CampaignManager::CurrentNetwork();
         if (now - m_lastNoticeTime >= kNoticeSeconds && network != nullptr)
         {
             network->SendWaitingNotice();
@@ -582,8 +581,7 @@ void CampaignSaveGameSelectionForm::UpdateInMatch(Net::MatchInterface& match)
     }
     if (m_relay)
     {
-        CampaignManager* manager = CampaignManager::Instance();
-        CampaignNetwork* network = manager != nullptr ? manager->GetNetwork() : nullptr;
+        CampaignNetwork* network = CampaignManager::CurrentNetwork();
         ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel();
         if (network != nullptr && chat != nullptr && chat->IsVisible())
         {

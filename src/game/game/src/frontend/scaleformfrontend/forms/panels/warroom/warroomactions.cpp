@@ -19,12 +19,6 @@
 
 namespace
 {
-CampaignState* RunningCampaign()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
 bool IsMatchHost()
 {
     const Net::MatchInterface* match = FEHelper::GetMatchInterface();
@@ -37,7 +31,7 @@ WarRoomVideoAction::WarRoomVideoAction(std::string_view name) : m_name(name.subs
 void WarRoomRewardChoiceShowAction::Execute()
 {
     WarRoomController* controller = WarRoomController::Instance();
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     if (controller == nullptr)
     {
         return;

@@ -9,7 +9,6 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
-#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroombuttonspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomsquaddeployment.h"
@@ -40,20 +39,8 @@
 
 namespace
 {
-constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
-constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 constexpr int32_t kWargearTooltipKind = 3;
 constexpr int32_t kUnlockTooltipKind = 5;
-constexpr int32_t kConfirmButton = 1;
-constexpr int32_t kCancelButton = 2;
-constexpr int32_t kLaunchAnswer = 1;
-
-CampaignState* GetCampaign()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
 
 // The campaign's flag word and the reward still to be chosen of its last completed mission.
 bool IsCampaignFlagSet(const CampaignState& state, uint32_t mask)
@@ -219,11 +206,8 @@ void WarRoomBriefing::OnUpdate(float dt)
 void WarRoomBriefing::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                      int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    const WarRoomFit fit = FitWarRoomPanel(width, height, scale, movieWidth, movieHeight);
-    movieWidth = fit.width;
-    movieHeight = fit.height;
-    left = 0;
-    top = (height - fit.height) / 2;
+    FitWarRoomPanelPlaced(WarRoomPanelSide::Left, width, height, scale, left, top, movieWidth,
+                          movieHeight);
 }
 
 void WarRoomBriefing::ResetPortrait()
@@ -248,7 +232,7 @@ void WarRoomBriefing::Fill()
     }
     m_cheatUi->SetVisible(false);
     const WarRoomController* controller = WarRoomController::Instance();
-    CampaignState* state = GetCampaign();
+    CampaignState* state = CampaignManager::CurrentState();
     const MissionHistoryEntry* record = nullptr;
     const CampaignMission* mission = nullptr;
     if (controller != nullptr && state != nullptr)
@@ -499,7 +483,7 @@ void WarRoomBriefing::UpdateDeployButtonText()
     LocString first;
     LocString second;
     const WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find();
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (buttons != nullptr && buttons->IsLaunchRunning())
     {
         char16_t number[32] = {};
@@ -529,7 +513,7 @@ void WarRoomBriefing::UpdateDeployButtonText()
 std::string WarRoomBriefing::GetShownMissionName() const
 {
     const WarRoomController* controller = WarRoomController::Instance();
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (controller == nullptr || state == nullptr)
     {
         return {};
@@ -544,18 +528,10 @@ std::string WarRoomBriefing::GetShownMissionName() const
     return mission != nullptr ? mission->GetId() : std::string();
 }
 
-void WarRoomBriefing::RunLaunchButton()
-{
-    if (WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find())
-    {
-        buttons->OnLaunchButton();
-    }
-}
-
 void WarRoomBriefing::OnDeployRelease(SFWidget* /*widget*/, const char* args)
 {
     WarRoomController* controller = WarRoomController::Instance();
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (args == nullptr || controller == nullptr)
     {
         return;
@@ -580,26 +556,10 @@ void WarRoomBriefing::OnDeployRelease(SFWidget* /*widget*/, const char* args)
     if (description == nullptr || shown.empty() ||
         !base::EqualsNoCase(shown, description->GetLastMission()))
     {
-        RunLaunchButton();
+        WarRoomController::RunLaunchButton();
         return;
     }
-    PlayNamedFrontEndSound(kClickSound);
-    if (FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager())
-    {
-        m_confirmationBox = boxes->CreateMessageBox(
-            Localizer::GetString(WarRoomController::kRelaunchTitle),
-            Localizer::GetString(WarRoomController::kRelaunchText), kConfirmButton, kCancelButton,
-            fastdelegate::MakeDelegate(this, &WarRoomBriefing::OnLastMissionAnswer), nullptr);
-    }
-}
-
-void WarRoomBriefing::OnLastMissionAnswer(int32_t /*boxId*/, int32_t buttonKind)
-{
-    PlayNamedFrontEndSound(kClickSound);
-    if (buttonKind == kLaunchAnswer)
-    {
-        RunLaunchButton();
-    }
+    controller->AskLaunchConfirmation();
 }
 
 void WarRoomBriefing::OnCloseRelease(SFWidget* /*widget*/, const char* args)
@@ -608,7 +568,7 @@ void WarRoomBriefing::OnCloseRelease(SFWidget* /*widget*/, const char* args)
     {
         return;
     }
-    PlayNamedFrontEndSound(kCancelSound);
+    PlayFrontEndSound(WarRoomController::kSoundCancel);
     if (TalkingHeadPlayer* player = GetWarRoomVideoPlayer())
     {
         player->StopAll();
@@ -621,7 +581,7 @@ void WarRoomBriefing::OnCloseRelease(SFWidget* /*widget*/, const char* args)
 
 void WarRoomBriefing::OnButtonRollOver(SFWidget* /*widget*/)
 {
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
 }
 
 void WarRoomBriefing::OnCheatRelease(SFWidget* /*widget*/, const char* /*args*/) {}

@@ -83,15 +83,11 @@ public:
     void OnRewardRollOut(SFWidget* widget);
     void OnButtonRollOver(SFWidget* widget);
     void OnCheatRelease(SFWidget* widget, const char* args);
-    // The last mission's confirmation: answer 1 launches.
-    void OnLastMissionAnswer(int32_t boxId, int32_t buttonKind);
 
     const WarRoomPortraitQueue& GetPortraitQueue() const { return m_portraits; }
     SFDivXMovie* GetPortrait() const { return m_portrait; }
     // The wargear whose tooltip a reward's hit area shows; null for none.
     const PropertyBagGroup* GetRewardSubject(int32_t index) const;
-    // The last box the last-mission confirmation opened (0 none).
-    int32_t GetConfirmationBox() const { return m_confirmationBox; }
 
 private:
     struct Reward
@@ -108,7 +104,6 @@ private:
     void FillMission(const CampaignState& state, const CampaignMission& mission);
     void FillCompleted(const CampaignState& state, const MissionHistoryEntry& record);
     void QueuePortraits(const CampaignMission* mission, const MissionHistoryEntry* record);
-    void RunLaunchButton();
     // The name of the mission shown (the record's or the mission's).
     std::string GetShownMissionName() const;
 
@@ -130,5 +125,4 @@ private:
     SFDivXMovie* m_portrait = nullptr;
     std::array<Reward, kRewardCount> m_rewards{};
     WarRoomPortraitQueue m_portraits;
-    int32_t m_confirmationBox = 0;
 };

@@ -32,12 +32,6 @@ bool IsMatchHost()
     const Net::MatchInterface* match = FEHelper::GetMatchInterface();
     return match != nullptr && match->IsHost();
 }
-
-CampaignNetwork* GetCampaignNetwork()
-{
-    const CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetNetwork() : nullptr;
-}
 }  // namespace
 
 void WarRoomButtonsPanel::SetArbiterHostFactory(ArbiterHostFactory factory)
@@ -96,7 +90,7 @@ void WarRoomButtonsPanel::StartLaunch(bool automatic)
     {
         return;
     }
-    if (CampaignNetwork* network = GetCampaignNetwork())
+    if (CampaignNetwork* network = CampaignManager::CurrentNetwork())
     {
         const WarRoomController* controller = WarRoomController::Instance();
         network->SendLaunchMission(controller != nullptr ? controller->GetSelectedMissionIndex()
@@ -124,7 +118,7 @@ void WarRoomButtonsPanel::CancelLaunch()
         // The War Room's match stays closed to newcomers.
         m_arbiter->StopCountdown(true);
     }
-    if (CampaignNetwork* network = GetCampaignNetwork())
+    if (CampaignNetwork* network = CampaignManager::CurrentNetwork())
     {
         network->SendLaunchMission(-1);
     }
@@ -226,6 +220,7 @@ void WarRoomButtonsPanel::SaveBeforeLaunch()
     if (CampaignManager* manager = CampaignManager::Instance())
     {
         manager->SaveCampaignState(true, true);
+        manager->RecordLaunch();
     }
 }
 

@@ -57,12 +57,6 @@ WarRoomController*& TheController()
     return controller;
 }
 
-CampaignState* RunningCampaign()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
 bool IsCoopCampaign()
 {
     return CampaignManager::IsNetworkCampaign();
@@ -155,15 +149,17 @@ void SaveCampaign(bool notifyPartner, bool snapshotSquads)
     }
 }
 
-void ShowMessageBox(uint32_t title, uint32_t text, int32_t button1Kind, int32_t button2Kind,
-                    MessageBoxManager::ResultDelegate answer = {})
+// The new box's id; 0 without a front-end message box manager.
+int32_t ShowMessageBox(uint32_t title, uint32_t text, int32_t button1Kind, int32_t button2Kind,
+                       MessageBoxManager::ResultDelegate answer = {})
 {
     dbTracef("FE -- Message box %u: %u", title, text);
     if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
     {
-        boxes->CreateMessageBox(Localizer::GetString(title), Localizer::GetString(text),
-                                button1Kind, button2Kind, answer, nullptr);
+        return boxes->CreateMessageBox(Localizer::GetString(title), Localizer::GetString(text),
+                                       button1Kind, button2Kind, answer, nullptr);
     }
+    return 0;
 }
 
 void CloseMessageBoxesAndPopups()
@@ -179,12 +175,6 @@ void CloseMessageBoxesAndPopups()
 void OnQuitToMainMenuAnswer(int32_t /*boxId*/, int32_t /*buttonKind*/)
 {
     QuitCoopCampaignToMainMenu();
-}
-
-// The name of the mission the campaign's record names; empty without a campaign.
-const char* RecordedMissionName(const CampaignState* campaign)
-{
-    return campaign != nullptr ? campaign->GetRecordedMissionName() : "";
 }
 }  // namespace
 
@@ -313,7 +303,7 @@ void WarRoomController::Update(float seconds)
     }
 
     // A campaign that completed ends once the War Room is back in its plain view.
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     ScaleformFrontEnd* frontEnd = GetFrontEnd();
     if (campaign != nullptr && campaign->IsComplete() && m_mode == kModeStarMap &&
         frontEnd != nullptr && frontEnd->FindForm(TransitionControlForm::kFormId) != nullptr)
@@ -388,7 +378,7 @@ void WarRoomController::SetActive(bool active)
         return;
     }
     m_active = active;
-    if (CampaignState* campaign = RunningCampaign())
+    if (CampaignState* campaign = CampaignManager::CurrentState())
     {
         if (active)
         {
@@ -409,7 +399,7 @@ void WarRoomController::SetActive(bool active)
     }
     if (WarRoomSquadTabs* tabs = WarRoomSquadTabs::Find())
     {
-        const CampaignState* campaign = RunningCampaign();
+        const CampaignState* campaign = CampaignManager::CurrentState();
         tabs->SetSquadTabsFlag(campaign != nullptr &&
                                campaign->TestFlag(static_cast<int32_t>(kFlagSquadTabs)));
     }
@@ -677,7 +667,7 @@ bool WarRoomController::SelectCurrentMission()
     {
         tutorial->LoadPages(manager->GetCurrentCampaignKey());
     }
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign == nullptr || campaign->IsRecordedMissionCompleted())
     {
         return false;
@@ -706,7 +696,7 @@ void WarRoomController::SelectPlanetByName(const char* name)
         briefing->ResetPortrait();
     }
     m_videoPlayer->StopAll();
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     const int32_t index = campaign != nullptr ? campaign->FindPlanetIndex(name) : -1;
     if (index >= 0 && index != campaign->GetCurrentPlanetIndex())
     {
@@ -716,13 +706,12 @@ void WarRoomController::SelectPlanetByName(const char* name)
 
 void WarRoomController::ChangePlanet(int32_t index)
 {
-    CampaignManager* manager = CampaignManager::Instance();
-    CampaignState* campaign = RunningCampaign();
+    CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign == nullptr)
     {
         return;
     }
-    if (CampaignNetwork* network = manager->GetNetwork())
+    if (CampaignNetwork* network = CampaignManager::CurrentNetwork())
     {
         network->SendPlanetChange(index);
     }
@@ -731,7 +720,7 @@ void WarRoomController::ChangePlanet(int32_t index)
 
 void WarRoomController::SetCampaignFlag(uint32_t mask, bool on)
 {
-    CampaignState* campaign = RunningCampaign();
+    CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign == nullptr)
     {
         return;
@@ -798,7 +787,7 @@ void WarRoomController::OnCoopStatusChanged()
 void WarRoomController::OnHostReady()
 {
     SetWaitingText(true, std::nullopt);
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     if (IsMatchHost() && campaign != nullptr && !campaign->IsComplete())
     {
         SaveCampaign(true, true);
@@ -816,7 +805,7 @@ void WarRoomController::ExitToMainMenu(bool leaveMatch)
     ShowPanel(PanelMovieIDs::kCreditsScreen, false);
     if (leaveMatch && CampaignManager::Exists())
     {
-        if (RunningCampaign() != nullptr)
+        if (CampaignManager::CurrentState() != nullptr)
         {
             SaveCampaign(false, true);
         }
@@ -862,7 +851,7 @@ void WarRoomController::SetWaitingText(bool inputEnabled, const std::optional<st
         {
             tabs->ShowTabs(false);
         }
-        const CampaignState* campaign = RunningCampaign();
+        const CampaignState* campaign = CampaignManager::CurrentState();
         tabs->SetSquadTabsFlag(campaign != nullptr &&
                                campaign->TestFlag(static_cast<int32_t>(kFlagSquadTabs)));
     }
@@ -908,7 +897,7 @@ bool WarRoomController::LaunchSelectedMission()
         app->RequestGameStart();
         return true;
     }
-    CampaignState* campaign = RunningCampaign();
+    CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign == nullptr || !campaign->IsSquadSelectionComplete())
     {
         return false;
@@ -966,7 +955,7 @@ bool WarRoomController::LaunchCoopMission(uint32_t seed, const std::array<uint8_
     {
         return false;
     }
-    CampaignState* campaign = RunningCampaign();
+    CampaignState* campaign = CampaignManager::CurrentState();
     const CampaignMission* mission =
         campaign != nullptr ? campaign->GetActiveMission(m_selectedMission) : nullptr;
     GameApp* app = GameApp::Instance();
@@ -1039,14 +1028,11 @@ void WarRoomController::OnSquadTabButton(int32_t squadIndex, int32_t flag)
 
 void WarRoomController::OnDeploymentBack(SFWidget* /*widget*/, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomSquadDeployment* deployment = WarRoomSquadDeployment::Find();
+    if (flag == 0 && deployment != nullptr)
     {
-        return;
+        deployment->OnCloseRelease();
     }
-    PlayFrontEndSound(kSoundCancel);
-    const WarRoomSquadDeployment* deployment = WarRoomSquadDeployment::Find();
-    SetMode(deployment != nullptr && deployment->ReturnsToBriefing() ? kModeBriefing
-                                                                     : kModeStarMap);
 }
 
 void WarRoomController::RunLaunchButton()
@@ -1057,10 +1043,10 @@ void WarRoomController::RunLaunchButton()
     }
 }
 
-void WarRoomController::AskLaunchConfirmation()
+int32_t WarRoomController::AskLaunchConfirmation()
 {
     PlayFrontEndSound(kSoundClick);
-    ShowMessageBox(
+    return ShowMessageBox(
         kRelaunchTitle, kRelaunchText, 1, 2,
         MessageBoxManager::ResultDelegate(this, &WarRoomController::OnLaunchConfirmAnswer));
 }
@@ -1076,69 +1062,29 @@ void WarRoomController::OnLaunchConfirmAnswer(int32_t /*boxId*/, int32_t buttonK
 
 void WarRoomController::OnDeploymentLaunch(SFWidget* /*widget*/, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomSquadDeployment* deployment = WarRoomSquadDeployment::Find();
+    if (flag == 0 && deployment != nullptr)
     {
-        return;
+        deployment->OnDeployRelease();
     }
-    const CampaignState* campaign = RunningCampaign();
-    const CampaignMission* mission =
-        campaign != nullptr ? campaign->GetActiveMission(m_selectedMission) : nullptr;
-    if (mission == nullptr || !base::EqualsNoCase(mission->GetId(), RecordedMissionName(campaign)))
-    {
-        RunLaunchButton();
-        return;
-    }
-    WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find();
-    if (buttons != nullptr && buttons->IsLaunchRunning())
-    {
-        PlayFrontEndSound(kSoundClick);
-        buttons->CancelLaunch();
-        return;
-    }
-    AskLaunchConfirmation();
 }
 
-void WarRoomController::OnBriefingClose(SFWidget* /*widget*/, int32_t flag)
+void WarRoomController::OnBriefingClose(SFWidget* widget, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomBriefing* briefing = WarRoomBriefing::Find();
+    if (flag == 0 && briefing != nullptr)
     {
-        return;
+        briefing->OnCloseRelease(widget, "");
     }
-    PlayFrontEndSound(kSoundCancel);
-    m_videoPlayer->StopAll();
-    SetMode(kModeStarMap);
 }
 
-void WarRoomController::OnBriefingDeploy(SFWidget* /*widget*/, int32_t flag)
+void WarRoomController::OnBriefingDeploy(SFWidget* widget, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomBriefing* briefing = WarRoomBriefing::Find();
+    if (flag == 0 && briefing != nullptr)
     {
-        return;
+        briefing->OnDeployRelease(widget, "");
     }
-    const CampaignState* campaign = RunningCampaign();
-    if (campaign != nullptr && campaign->HasPendingReward())
-    {
-        SetMode(kModeRewardDialog);
-        return;
-    }
-    if (campaign != nullptr && campaign->TestFlag(static_cast<int32_t>(kFlagDeploymentFirst)))
-    {
-        if (WarRoomSquadDeployment* deployment = WarRoomSquadDeployment::Find())
-        {
-            deployment->SetCheatView(false);
-        }
-        SetMode(kModeDeployment);
-        return;
-    }
-    const CampaignMission* mission =
-        campaign != nullptr ? campaign->GetActiveMission(m_selectedMission) : nullptr;
-    const char* selected = mission != nullptr ? mission->GetId() : "";
-    if (!base::EqualsNoCase(selected, RecordedMissionName(campaign)))
-    {
-        RunLaunchButton();
-        return;
-    }
-    AskLaunchConfirmation();
 }
 
 void WarRoomController::OnSquadWindowClose(SFWidget* /*widget*/, int32_t flag)
@@ -1156,24 +1102,10 @@ void WarRoomController::OnTutorialExit(const char* /*args*/)
 
 void WarRoomController::OnMissionBlip(SFWidget* widget, int32_t flag)
 {
-    if (flag != 0)
+    WarRoomStarmap* starmap = WarRoomStarmap::Find();
+    if (flag == 0 && starmap != nullptr)
     {
-        return;
-    }
-    PlayFrontEndSound(kSoundClick);
-    const WarRoomStarmap* starmap = WarRoomStarmap::Find();
-    if (starmap == nullptr)
-    {
-        return;
-    }
-    const WarRoomStarmap::BlipHit hit = starmap->FindBlip(widget);
-    if (hit.activeMission >= 0)
-    {
-        SelectMission(hit.activeMission);
-    }
-    else if (hit.completedMission >= 0)
-    {
-        ShowCompletedMission(hit.completedMission);
+        starmap->OnBlipRelease(widget, "");
     }
 }
 
@@ -1186,7 +1118,7 @@ void WarRoomController::SetUIVisibility(int32_t bits, bool visible)
 
 void WarRoomController::PlayVideoInBridge(const char* video)
 {
-    const CampaignState* campaign = RunningCampaign();
+    const CampaignState* campaign = CampaignManager::CurrentState();
     if (campaign != nullptr && !campaign->IsComplete() && video != nullptr && *video != '\0')
     {
         QueueVideoAction(video);
@@ -1266,7 +1198,7 @@ WarRoomController* CreateWarRoomController()
     {
         TheController() = new WarRoomController();
     }
-    if (CampaignState* campaign = RunningCampaign();
+    if (CampaignState* campaign = CampaignManager::CurrentState();
         campaign != nullptr && !campaign->IsSquadSelectionComplete())
     {
         campaign->ReassignSquadOwners();

@@ -60,6 +60,7 @@ public:
     static constexpr int32_t kSoundCancel = 1;
     static constexpr int32_t kSoundClick = 2;
     static constexpr int32_t kSoundToggleOn = 5;
+    static constexpr int32_t kSoundRollOver = 6;
     static constexpr int32_t kSoundScreenJump = 14;
     // Movie-manager layers the modes hide or disable.
     static constexpr int32_t kStarMapLayer = 1;
@@ -145,7 +146,8 @@ public:
     bool LaunchCoopMission(uint32_t seed, const std::array<uint8_t, 16>& guid, const char* level,
                            uint32_t gameType);
 
-    // ---- Button handlers bound by the panels (act only for flag 0, a release)
+    // ---- Button handlers (act only for flag 0, a release). The briefing, deployment and blip
+    // handlers forward to the panel that binds those buttons; without that panel they do nothing.
     void OnRewardButton(SFWidget* widget, int32_t flag);
     void OnExitButton(SFWidget* widget, int32_t flag);
     void OnTutorialButton(SFWidget* widget, int32_t flag);
@@ -159,7 +161,12 @@ public:
     void OnTutorialExit(const char* args);
     // A mission blip of the star map: the widget is looked up in the star map's slots.
     void OnMissionBlip(SFWidget* widget, int32_t flag);
-    // The answer of the confirmation asked before the campaign's recorded mission launches.
+    // The launch button of the buttons panel, when there is one.
+    static void RunLaunchButton();
+    // Asks before the campaign's recorded mission launches again (click sound, box
+    // kRelaunchTitle / kRelaunchText); the answer "launch" runs the launch button. Returns the
+    // box's id, 0 without a front-end message box manager.
+    int32_t AskLaunchConfirmation();
     void OnLaunchConfirmAnswer(int32_t boxId, int32_t buttonKind);
 
     // ---- State
@@ -201,9 +208,6 @@ private:
     static void SetLocalPlayerFlag(bool clientsOnly, bool value);
     // Host only: every station has acknowledged the match's current description.
     static bool AllPlayersInStep();
-    // The launch button's handler: the buttons panel launches.
-    static void RunLaunchButton();
-    void AskLaunchConfirmation();
 
     uint32_t m_mode = kModeStarMap;
     bool m_active = false;

@@ -8,8 +8,8 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
-#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcentredpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomviewport.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/scaleform/panelmovieids.h"
@@ -191,7 +191,7 @@ void WarRoomExitMenu::OnQuitCallback(int32_t /*boxId*/, int32_t answer)
 void WarRoomExitMenu::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                      int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    PlaceCentredWarRoomPanel(width, height, scale, left, top, movieWidth, movieHeight);
+    FitWarRoomPanelCentred(width, height, scale, left, top, movieWidth, movieHeight);
 }
 
 void WarRoomExitMenu::OnVisibilityChanged()

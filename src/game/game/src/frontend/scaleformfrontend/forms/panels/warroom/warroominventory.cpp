@@ -227,21 +227,9 @@ void WarRoomInventory::CreateWidgets()
 // ---------------------------------------------------------------------------------------------
 // Campaign access
 
-CampaignState* WarRoomInventory::State()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
-CampaignNetwork* WarRoomInventory::Network()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetNetwork() : nullptr;
-}
-
 CampaignSquad* WarRoomInventory::SelectedSquad() const
 {
-    CampaignState* state = State();
+    CampaignState* state = CampaignManager::CurrentState();
     return state != nullptr ? state->GetSquad(m_selectedSquad) : nullptr;
 }
 
@@ -311,7 +299,7 @@ void WarRoomInventory::OnVisibilityChanged()
     {
         SetUpView();
     }
-    CampaignState* state = State();
+    CampaignState* state = CampaignManager::CurrentState();
     RefreshStats();
     RefreshAbilities(true);
     m_paperdoll->Reset();
@@ -390,11 +378,7 @@ bool WarRoomInventory::OnInputEvent(const Plat::InputEvent& event, bool hitThisM
 void WarRoomInventory::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                       int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    const WarRoomFit fit = FitWarRoomPanel(width, height, scale, movieWidth, movieHeight);
-    movieWidth = fit.width;
-    movieHeight = fit.height;
-    left = (width - fit.width) / 2;
-    top = (height - fit.height) / 2;
+    FitWarRoomPanelCentred(width, height, scale, left, top, movieWidth, movieHeight);
     SFCallInvoke(this, "Receive_SetXOffset", {GFxValue::MakeNumber(left)});
 }
 
@@ -408,7 +392,7 @@ void WarRoomInventory::SelectSquad(int32_t index)
         return;
     }
     DropCarriedItem();
-    CampaignState* state = State();
+    CampaignState* state = CampaignManager::CurrentState();
     m_selectedSquad = state != nullptr && state->GetSquad(index) != nullptr ? index : -1;
     ClearTraitMessages();
     if (CampaignSquad* squad = SelectedSquad())
@@ -448,7 +432,7 @@ void WarRoomInventory::OnCampaignFlagChanged(uint32_t mask, bool /*on*/)
     }
     if ((mask & kRespecFlag) != 0)
     {
-        CampaignState* state = State();
+        CampaignState* state = CampaignManager::CurrentState();
         m_respecButton->SetVisible(state != nullptr && state->TestFlag(kRespecFlag));
     }
 }
@@ -466,8 +450,7 @@ size_t PrecacheWarRoomInventory()
         app->AddFileLogComment("[BRIDGE_INV_PRECACHE_BEGIN]");
     }
     PrecacheCollection::WargearLoader loader;
-    CampaignManager* manager = CampaignManager::Instance();
-    const CampaignState* state = manager != nullptr ? manager->GetCurrentState() : nullptr;
+    const CampaignState* state = CampaignManager::CurrentState();
     for (int32_t index = 0; state != nullptr && index < state->GetSquadCount(); ++index)
     {
         const CampaignSquad* squad = state->GetSquad(index);
@@ -540,7 +523,7 @@ size_t PrecacheWarRoomInventory()
 void WarRoomInventory::RefreshSquadList()
 {
     SFCallInvoke(this, "Squads_Reset", {});
-    CampaignState* state = State();
+    CampaignState* state = CampaignManager::CurrentState();
     for (int32_t index = 0; state != nullptr && index < state->GetSquadCount(); ++index)
     {
         const CampaignSquad* squad = state->GetSquad(index);
@@ -684,7 +667,7 @@ void WarRoomInventory::ShowItem(ItemRecord& record, const WargearItemEntry* item
 
 void WarRoomInventory::RefreshGrid()
 {
-    CampaignState* state = State();
+    CampaignState* state = CampaignManager::CurrentState();
     for (int32_t type = 0; type < kTypeCount; ++type)
     {
         if (m_rows[type] == nullptr)
@@ -1051,7 +1034,7 @@ void WarRoomInventory::ShowCursorRecord()
     }
     if (SFWidget* marker = cursor->GetCannotEquipMarker())
     {
-        CampaignState* state = State();
+        CampaignState* state = CampaignManager::CurrentState();
         const bool equippable =
             m_carry != Carry_Inventory ||
             (state != nullptr &&
@@ -1131,8 +1114,8 @@ bool WarRoomInventory::Act(const Target& target, bool rightButton)
             PlaySound(kClickSound);
             if (!(target == source))
             {
-                CampaignState* state = State();
-                CampaignNetwork* network = Network();
+                CampaignState* state = CampaignManager::CurrentState();
+                CampaignNetwork* network = CampaignManager::CurrentNetwork();
                 if (state != nullptr && network != nullptr &&
                     network->SendMoveItem(*state, source.type, source.index, target.index) ==
                         CampaignNetwork::RequestResult::Applied)
@@ -1195,8 +1178,8 @@ void TraceEquipped(const PropertyBagGroup* wargear, int32_t squad, int32_t slot)
 
 bool WarRoomInventory::Equip(int32_t squad, int32_t slot, int32_t type, int32_t cell)
 {
-    CampaignState* state = State();
-    CampaignNetwork* network = Network();
+    CampaignState* state = CampaignManager::CurrentState();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     const WargearItemEntry* item = state != nullptr ? state->GetInventoryItem(type, cell) : nullptr;
     if (item == nullptr || WargearOf(*item) == nullptr || network == nullptr)
     {
@@ -1219,8 +1202,8 @@ bool WarRoomInventory::Equip(int32_t squad, int32_t slot, int32_t type, int32_t 
 
 bool WarRoomInventory::EquipWithSwap(int32_t squad, int32_t slot, int32_t type, int32_t cell)
 {
-    CampaignState* state = State();
-    CampaignNetwork* network = Network();
+    CampaignState* state = CampaignManager::CurrentState();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     const WargearItemEntry* item = state != nullptr ? state->GetInventoryItem(type, cell) : nullptr;
     if (item == nullptr || network == nullptr)
     {
@@ -1245,8 +1228,8 @@ bool WarRoomInventory::EquipWithSwap(int32_t squad, int32_t slot, int32_t type, 
 
 bool WarRoomInventory::Unequip(int32_t squad, int32_t slot, int32_t /*type*/, int32_t cell)
 {
-    CampaignState* state = State();
-    CampaignNetwork* network = Network();
+    CampaignState* state = CampaignManager::CurrentState();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     CampaignSquad* target = state != nullptr ? state->GetSquad(squad) : nullptr;
     if (target == nullptr || network == nullptr)
     {
@@ -1301,8 +1284,8 @@ bool WarRoomInventory::ThrowAway()
 {
     const bool valid = CarriedCanBeDestroyed();
     (valid ? m_trashClips[0] : m_trashClips[1])->SetFrameLabel("opening", true);
-    CampaignState* state = State();
-    CampaignNetwork* network = Network();
+    CampaignState* state = CampaignManager::CurrentState();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     if (!valid || state == nullptr || network == nullptr)
     {
         return false;

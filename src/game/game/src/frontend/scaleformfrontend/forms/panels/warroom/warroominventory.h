@@ -290,8 +290,6 @@ private:
     ItemRecord* Cell(int32_t type, int32_t cell);
 
     // The campaign (null outside one) and the selected squad (null when none).
-    static CampaignState* State();
-    static CampaignNetwork* Network();
     CampaignSquad* SelectedSquad() const;
 
     // Drag and drop

@@ -64,12 +64,6 @@ void PlaySound(const char* name)
     PlayNamedFrontEndSound(name);
 }
 
-CampaignState* CurrentState()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
-
 float StatValue(const CampaignSquadStats& stats, CampaignSquadStats::Stat stat)
 {
     const CampaignSquadStats::StatPair& pair = stats.stats[stat];
@@ -210,7 +204,7 @@ void WarRoomInventory::PlayLabel(SFWidget* widget, bool open, bool& isOpen)
 void WarRoomInventory::RefreshStats()
 {
     const CampaignSquad* squad = SelectedSquad();
-    CampaignState* state = State();
+    CampaignState* state = CampaignManager::CurrentState();
     if (squad == nullptr || state == nullptr)
     {
         return;
@@ -616,7 +610,7 @@ void WarRoomInventory::AfterPointChange(int32_t squad, const char* sound, bool c
     {
         ClearTraitMessages();
     }
-    if (CampaignState* state = CurrentState())
+    if (CampaignState* state = CampaignManager::CurrentState())
     {
         state->RunOnTraitUnlock();
     }
@@ -642,8 +636,8 @@ void WarRoomInventory::OnPointsChanged(int32_t squad, bool clearTraitMessages)
 
 void WarRoomInventory::OnAddPointRelease(SFWidget* widget, const char* /*args*/)
 {
-    CampaignState* state = State();
-    CampaignNetwork* network = Network();
+    CampaignState* state = CampaignManager::CurrentState();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     if (state == nullptr || network == nullptr || SelectedSquad() == nullptr)
     {
         return;
@@ -667,8 +661,8 @@ void WarRoomInventory::RequestPointsTakenBack(
     CampaignNetwork::RequestResult (CampaignNetwork::*send)(CampaignState&, int32_t),
     const char* sound)
 {
-    CampaignState* state = State();
-    CampaignNetwork* network = Network();
+    CampaignState* state = CampaignManager::CurrentState();
+    CampaignNetwork* network = CampaignManager::CurrentNetwork();
     if (state == nullptr || network == nullptr || SelectedSquad() == nullptr)
     {
         return;

@@ -31,8 +31,6 @@
 
 namespace
 {
-constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
 constexpr const char* kContentSource = "WarRoomMissionRewardDialog::OnContinueClicked";
 
 bool IsOfType(const PropertyBagGroup* group, int32_t type)
@@ -333,7 +331,7 @@ void WarRoomMissionRewardDialog::SelectRecord(int32_t index)
     {
         return;
     }
-    PlayNamedFrontEndSound(kClickSound);
+    PlayFrontEndSound(WarRoomController::kSoundClick);
     for (const RewardRecord& record : m_records)
     {
         if (record.highlight != nullptr)
@@ -363,7 +361,7 @@ void WarRoomMissionRewardDialog::OnHitRelease(SFWidget* widget, const char* /*ar
 
 void WarRoomMissionRewardDialog::OnHitRollOver(SFWidget* widget)
 {
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
     for (const RewardRecord& record : m_records)
     {
         if (record.hitArea == widget && record.wargear != nullptr)

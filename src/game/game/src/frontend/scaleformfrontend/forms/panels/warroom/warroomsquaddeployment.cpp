@@ -28,7 +28,6 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
-#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -38,9 +37,6 @@
 
 namespace
 {
-constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
-constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 // The modifier that raises the deployment's population cap: squad target, kind 1, no
 // sub-target.
 constexpr int32_t kCapTargetFamily = 2;
@@ -248,7 +244,7 @@ void WarRoomSquadDeployment::BindRollOver(SFWidget* widget)
 
 void WarRoomSquadDeployment::OnRollOver(SFWidget* /*widget*/)
 {
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
 }
 
 void WarRoomSquadDeployment::OnVisibilityChanged()
@@ -603,7 +599,7 @@ void WarRoomSquadDeployment::OnSlotClick(int32_t row, int32_t record)
     {
         return;  // only the bottom buttons switch the mode
     }
-    PlayNamedFrontEndSound(kClickSound);
+    PlayFrontEndSound(WarRoomController::kSoundClick);
     const int32_t mode = record == 2 ? CampaignSquad::kDeployHero : CampaignSquad::kDeploySupport;
     SetDeploymentMode(row, mode);
     ApplyRowState(row, mode);
@@ -617,7 +613,7 @@ void WarRoomSquadDeployment::OnDeployRelease()
         return;  // over the cap the squads cannot deploy
     }
     const CampaignState* state = CampaignManager::CurrentState();
-    const WarRoomController* controller = WarRoomController::Instance();
+    WarRoomController* controller = WarRoomController::Instance();
     const CampaignMission* mission =
         state != nullptr && controller != nullptr
             ? state->GetActiveMission(controller->GetSelectedMissionIndex())
@@ -629,45 +625,22 @@ void WarRoomSquadDeployment::OnDeployRelease()
                       base::EqualsNoCase(mission->GetId(), description->GetLastMission());
     if (!last)
     {
-        RunLaunchButton();
+        WarRoomController::RunLaunchButton();
         return;
     }
     WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find();
-    PlayNamedFrontEndSound(kClickSound);
     if (buttons != nullptr && buttons->IsLaunchRunning())
     {
+        PlayFrontEndSound(WarRoomController::kSoundClick);
         buttons->CancelLaunch();
         return;
     }
-    if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
-    {
-        boxes->CreateMessageBox(
-            Localizer::GetString(kLastMissionTitle), Localizer::GetString(kLastMissionText), 1, 2,
-            fastdelegate::MakeDelegate(this, &WarRoomSquadDeployment::OnLastMissionAnswer),
-            nullptr);
-    }
-}
-
-void WarRoomSquadDeployment::OnLastMissionAnswer(int32_t /*boxId*/, int32_t buttonKind)
-{
-    PlayNamedFrontEndSound(kClickSound);
-    if (buttonKind == 1)
-    {
-        RunLaunchButton();
-    }
-}
-
-void WarRoomSquadDeployment::RunLaunchButton()
-{
-    if (WarRoomButtonsPanel* buttons = WarRoomButtonsPanel::Find())
-    {
-        buttons->OnLaunchButton();
-    }
+    controller->AskLaunchConfirmation();
 }
 
 void WarRoomSquadDeployment::OnCloseRelease()
 {
-    PlayNamedFrontEndSound(kCancelSound);
+    PlayFrontEndSound(WarRoomController::kSoundCancel);
     if (WarRoomController* controller = WarRoomController::Instance())
     {
         controller->SetMode(ReturnsToBriefing() ? WarRoomController::kModeBriefing

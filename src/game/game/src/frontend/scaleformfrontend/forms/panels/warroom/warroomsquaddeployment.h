@@ -45,8 +45,6 @@ public:
     static constexpr uint32_t kCountdownHint = 559116;
     static constexpr uint32_t kDeployText = 9091151;
     static constexpr uint32_t kDeployHint = 9108496;
-    static constexpr uint32_t kLastMissionTitle = 9156632;
-    static constexpr uint32_t kLastMissionText = 9156633;
     // What the panel calls in its movie and the commands it registers.
     static constexpr const char* kMovieCalls[] = {"Receive_PopulateDropDownList",
                                                   "Receive_SetDropDownSelection",
@@ -146,8 +144,6 @@ private:
     void ApplyOwnerHighlight(int32_t row, int32_t owner);
     void SetRecordPortrait(Row& row, size_t record, const char* image);
     void UpdateDeployButton();
-    void RunLaunchButton();
-    void OnLastMissionAnswer(int32_t boxId, int32_t buttonKind);
 
     std::array<Row, kRowCount> m_rows;
     SFButton* m_close = nullptr;

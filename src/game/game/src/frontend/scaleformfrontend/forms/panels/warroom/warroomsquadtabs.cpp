@@ -27,8 +27,6 @@
 
 namespace
 {
-constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
 constexpr int32_t kInviteScopeMatch = 1;
 
 // Every bit of the mask is set in the campaign's flag word.
@@ -138,7 +136,7 @@ void WarRoomSquadTabs::CreateWidgets()
 
 void WarRoomSquadTabs::OnRollOver(SFWidget* /*widget*/)
 {
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
 }
 
 void WarRoomSquadTabs::OnVisibilityChanged()
@@ -153,11 +151,8 @@ void WarRoomSquadTabs::OnVisibilityChanged()
 void WarRoomSquadTabs::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                       int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    const WarRoomFit fit = FitWarRoomPanel(width, height, scale, movieWidth, movieHeight);
-    movieWidth = fit.width;
-    movieHeight = fit.height;
-    left = width - fit.width;
-    top = (height - fit.height) / 2;
+    FitWarRoomPanelPlaced(WarRoomPanelSide::Right, width, height, scale, left, top, movieWidth,
+                          movieHeight);
 }
 
 void WarRoomSquadTabs::HideTabsAndHeaders()
@@ -393,13 +388,13 @@ void WarRoomSquadTabs::OnButtonRelease(SFWidget* widget, const char* /*args*/)
     if (widget == m_selfHeader.clip || widget == m_allyHeader.clip ||
         widget == m_unownedHeader.clip)
     {
-        PlayNamedFrontEndSound(kClickSound);
+        PlayFrontEndSound(WarRoomController::kSoundClick);
         Net::OpenUserOverlay(GetCoopPlayerId(widget == m_selfHeader.clip ? 0 : 1));
         return;
     }
     if (widget == m_invite)
     {
-        PlayNamedFrontEndSound(kClickSound);
+        PlayFrontEndSound(WarRoomController::kSoundClick);
         Net::OpenInviteOverlay(kInviteScopeMatch, 0);
         if (m_invitePingShown)
         {

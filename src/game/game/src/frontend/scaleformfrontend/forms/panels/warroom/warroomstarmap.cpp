@@ -15,6 +15,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomviewport.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/warroomcalls.h"
@@ -39,9 +40,6 @@
 
 namespace
 {
-constexpr const char* kRollOverSound = "ui/fe/x_x_ui_mouse_rollover";
-constexpr const char* kClickSound = "ui/fe/x_x_ui_button_click";
-constexpr const char* kCancelSound = "ui/fe/x_x_ui_button_cancel";
 constexpr const char* kContentSource = "WarRoomStarmap::SetupMissionBlipsRewards";
 constexpr int32_t kSessionRole = 0;
 constexpr int32_t kInfoPanelArgs = 10;
@@ -60,12 +58,6 @@ std::string QueryCampaignUnlockName(const PropertyBagGroup& reward)
 }
 
 WarRoomStarmap::UnlockNameQuery g_unlockNameQuery = &QueryCampaignUnlockName;
-
-CampaignState* GetCampaign()
-{
-    CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr ? manager->GetCurrentState() : nullptr;
-}
 
 bool IsHostingMatch()
 {
@@ -163,7 +155,7 @@ void WarRoomStarmap::OnVisibilityChanged()
         RefreshMissions();
         RefreshPlanets(false);
         RefreshArmyBuilder();
-        const CampaignState* state = GetCampaign();
+        const CampaignState* state = CampaignManager::CurrentState();
         m_replay->SetVisible(state != nullptr && state->GetCompletedMissionCount() > 0);
         DockChatPanel(true);
         return;
@@ -180,14 +172,9 @@ void WarRoomStarmap::AdjustViewport(int32_t width, int32_t height, float scale, 
     {
         return;
     }
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const float s = static_cast<float>(height) * (aspect < 1.3333334f ? aspect * 0.75f : 1.0f) *
-                    scale / static_cast<float>(movieHeight);
-    movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * s);
-    movieHeight = static_cast<int32_t>(static_cast<float>(movieHeight) * s);
-    left = (width - movieWidth) / 2;
-    top = (height - movieHeight) / 2;
-    const double offset = static_cast<double>(left) / static_cast<double>(s);
+    const WarRoomFit fit = FitWarRoomPanelPlaced(WarRoomPanelSide::Centre, width, height, scale,
+                                                 left, top, movieWidth, movieHeight);
+    const double offset = static_cast<double>(left) / static_cast<double>(fit.scale);
     SFCallInvoke(this, "Receive_SetXOffset", {GFxValue::MakeNumber(offset)});
     if (!AppSwitches::Exist(kNoChatLobbyOption))
     {
@@ -215,7 +202,7 @@ void WarRoomStarmap::DockChatPanel(bool docked)
 void WarRoomStarmap::BuildWidgets()
 {
     RemoveWidgets();
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     auto add = [this](SFWidget* widget)
     {
         AddBoundWidget(widget);
@@ -412,7 +399,7 @@ void WarRoomStarmap::SetupMissionBlipsRewards(Slot& slot, const PropertyBagGroup
 
 void WarRoomStarmap::RefreshMissions()
 {
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (state == nullptr)
     {
         return;
@@ -538,7 +525,7 @@ int32_t WarRoomStarmap::FindPlanetRecord(const SFWidget* widget) const
 
 void WarRoomStarmap::RefreshPlanets(bool playIntro)
 {
-    CampaignState* state = GetCampaign();
+    CampaignState* state = CampaignManager::CurrentState();
     if (state == nullptr)
     {
         return;
@@ -575,10 +562,9 @@ void WarRoomStarmap::RefreshPlanets(bool playIntro)
             if (IsHostingMatch())
             {
                 source->SetVisible(true);
-                if (CampaignManager* manager = CampaignManager::Instance();
-                    manager != nullptr && manager->GetNetwork() != nullptr)
+                if (CampaignNetwork* network = CampaignManager::CurrentNetwork())
                 {
-                    manager->GetNetwork()->SendPlanetFlag(index, 1);
+                    network->SendPlanetFlag(index, 1);
                 }
             }
         }
@@ -652,7 +638,7 @@ void WarRoomStarmap::HidePlanetDetails()
 
 void WarRoomStarmap::OnRollOverSound(SFWidget* /*widget*/)
 {
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
 }
 
 void WarRoomStarmap::OnPlanetRollOver(SFWidget* widget)
@@ -662,7 +648,7 @@ void WarRoomStarmap::OnPlanetRollOver(SFWidget* widget)
     {
         return;
     }
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
     m_planets[static_cast<size_t>(at)].clip->SetFrameLabel("over", true);
 }
 
@@ -679,7 +665,7 @@ void WarRoomStarmap::OnPlanetRollOut(SFWidget* widget)
 void WarRoomStarmap::OnPlanetRelease(SFWidget* widget, const char* /*args*/)
 {
     const int32_t at = FindPlanetRecord(widget);
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     const CampaignPlanet* source = nullptr;
     if (at >= 0 && state != nullptr)
     {
@@ -690,7 +676,7 @@ void WarRoomStarmap::OnPlanetRelease(SFWidget* widget, const char* /*args*/)
     {
         return;
     }
-    PlayNamedFrontEndSound(kClickSound);
+    PlayFrontEndSound(WarRoomController::kSoundClick);
     Planet& planet = m_planets[static_cast<size_t>(at)];
     m_dimmer->SetVisible(true);
     planet.detailsImage->SetVisible(true);
@@ -707,7 +693,7 @@ void WarRoomStarmap::OnPlanetRelease(SFWidget* widget, const char* /*args*/)
 
 void WarRoomStarmap::OnDetailsClose(SFWidget* /*widget*/, const char* /*args*/)
 {
-    PlayNamedFrontEndSound(kCancelSound);
+    PlayFrontEndSound(WarRoomController::kSoundCancel);
     HidePlanetDetails();
     m_dimmer->SetVisible(false);
 }
@@ -742,7 +728,7 @@ void WarRoomStarmap::OnBlipRollOver(SFWidget* widget)
     {
         return;
     }
-    PlayNamedFrontEndSound(kRollOverSound);
+    PlayFrontEndSound(WarRoomController::kSoundRollOver);
     const Planet& planet = m_planets[static_cast<size_t>(p)];
     const Slot& slot = planet.slots[static_cast<size_t>(s)];
     if (slot.state != kSlotLocked)
@@ -795,7 +781,7 @@ WarRoomStarmap::BlipHit WarRoomStarmap::FindBlip(const SFWidget* widget) const
     BlipHit hit;
     int32_t p = -1;
     int32_t s = -1;
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (!FindSlot(widget, p, s) || state == nullptr)
     {
         return hit;
@@ -816,7 +802,7 @@ WarRoomStarmap::BlipHit WarRoomStarmap::FindBlip(const SFWidget* widget) const
 
 void WarRoomStarmap::OnBlipRelease(SFWidget* widget, const char* /*args*/)
 {
-    PlayNamedFrontEndSound(kClickSound);
+    PlayFrontEndSound(WarRoomController::kSoundClick);
     int32_t p = -1;
     int32_t s = -1;
     WarRoomController* controller = WarRoomController::Instance();
@@ -838,7 +824,7 @@ void WarRoomStarmap::OnBlipRelease(SFWidget* widget, const char* /*args*/)
 
 void WarRoomStarmap::OnReplayRelease(SFWidget* /*widget*/, const char* /*args*/)
 {
-    CampaignState* state = GetCampaign();
+    CampaignState* state = CampaignManager::CurrentState();
     const int32_t count = state != nullptr ? state->GetCompletedMissionCount() : 0;
     if (count <= 0)
     {
@@ -880,7 +866,7 @@ void WarRoomStarmap::RefreshArmyBuilder()
             entry.hit->SetVisible(false);
             entry.group = nullptr;
         });
-    const CampaignState* state = GetCampaign();
+    const CampaignState* state = CampaignManager::CurrentState();
     if (state == nullptr || m_army[0].unit.image == nullptr)
     {
         return;
@@ -933,7 +919,7 @@ void WarRoomStarmap::RefreshArmyBuilderMarkNew()
 
 void WarRoomStarmap::OnTrainerUnlock(SFWidget* widget, const char* args)
 {
-    CampaignState* state = GetCampaign();
+    CampaignState* state = CampaignManager::CurrentState();
     if (args == nullptr || state == nullptr || !AppSwitches::Exist(kTrainerOption) ||
         CampaignManager::IsNetworkCampaign())
     {

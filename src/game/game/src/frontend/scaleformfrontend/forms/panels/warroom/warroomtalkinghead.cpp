@@ -80,9 +80,6 @@ void WarRoomTalkingHead::Shrink(bool animate)
 void WarRoomTalkingHead::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                         int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    const WarRoomFit fit = FitWarRoomPanel(width, height, scale, movieWidth, movieHeight);
-    movieWidth = fit.width;
-    movieHeight = fit.height;
-    left = 0;
-    top = (height - fit.height) / 2;
+    FitWarRoomPanelPlaced(WarRoomPanelSide::Left, width, height, scale, left, top, movieWidth,
+                          movieHeight);
 }

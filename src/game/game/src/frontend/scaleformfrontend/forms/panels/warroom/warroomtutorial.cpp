@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/util/dictionary.h"
-#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcentredpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcontroller.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomviewport.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/warroomcalls.h"
 #include "game/scaleform/panelmovieids.h"
@@ -136,7 +136,7 @@ void WarRoomTutorial::OnExit(const char* args)
 void WarRoomTutorial::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                      int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    PlaceCentredWarRoomPanel(width, height, scale, left, top, movieWidth, movieHeight);
+    FitWarRoomPanelCentred(width, height, scale, left, top, movieWidth, movieHeight);
 }
 
 void WarRoomTutorial::OnVisibilityChanged()

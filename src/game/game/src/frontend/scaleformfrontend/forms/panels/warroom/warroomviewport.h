@@ -18,8 +18,21 @@ struct WarRoomFit
 WarRoomFit FitWarRoomPanel(int32_t windowWidth, int32_t windowHeight, float factor,
                            int32_t movieWidth, int32_t movieHeight);
 
-// ---- War Room: a panel centred in the window
+// ---- War Room: a fitted panel placed in the window
+// Where a fitted panel sits across the window; each is centred from top to bottom.
+enum class WarRoomPanelSide
+{
+    Left,
+    Centre,
+    Right,
+};
+
 // The fit of the movie's native size (`movieWidth` x `movieHeight` in, the fitted size out),
-// placed in the middle of the `width` x `height` window.
+// placed on `side` of the `width` x `height` window and centred top to bottom.
+WarRoomFit FitWarRoomPanelPlaced(WarRoomPanelSide side, int32_t width, int32_t height, float factor,
+                                 int32_t& left, int32_t& top, int32_t& movieWidth,
+                                 int32_t& movieHeight);
+
+// The same, placed in the middle of the window both ways.
 void FitWarRoomPanelCentred(int32_t width, int32_t height, float factor, int32_t& left,
                             int32_t& top, int32_t& movieWidth, int32_t& movieHeight);

@@ -1,6 +1,6 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomwaitingforpanel.h"
 
-#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomcentredpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/warroom/warroomviewport.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sftext.h"
 
@@ -56,5 +56,5 @@ void WarRoomWaitingForPanel::AdjustViewport(int32_t width, int32_t height, float
                                             int32_t& left, int32_t& top, int32_t& movieWidth,
                                             int32_t& movieHeight)
 {
-    PlaceCentredWarRoomPanel(width, height, scale, left, top, movieWidth, movieHeight);
+    FitWarRoomPanelCentred(width, height, scale, left, top, movieWidth, movieHeight);
 }
