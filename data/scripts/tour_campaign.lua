@@ -6,11 +6,14 @@
 -- Then the War Room: mission 1's blip on the star map opens its briefing, whose deploy button
 -- opens the squad deployment; its deploy button asks first (the prologue's one mission is its
 -- last) and launches the mission, which plays headless to its script's win (the exec script
--- end_match.lua with "matchend" "menu" leaves the match for the front end). Back in the War
--- Room the reward dialog asks for the mission's reward: the second is chosen and continued.
--- The first squad's tab opens the squad window, where an item of the inventory is equipped on
--- the left slot; its close button, the exit tab and the exit menu's button lead to the main
--- menu, whose quit question ends the program.
+-- end_match.lua with "matchend" "menu" leaves the match for the front end). The prologue's
+-- end leads to the campaign selection, whose back button returns to the save selection; its
+-- second row is the campaign the user folder holds besides (make run copies run 9's there: a
+-- won mission whose reward is not chosen yet), which opens the War Room with its reward dialog:
+-- the one reward offered is chosen and continued. The first squad's tab opens the squad window,
+-- where an item of the inventory is equipped on the left slot; its close button, the exit tab
+-- and the exit menu's button lead to the main menu (the campaign saved), whose quit question
+-- ends the program.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
