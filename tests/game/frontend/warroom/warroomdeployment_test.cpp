@@ -571,6 +571,27 @@ TEST_F(WarRoomPanelsTest, WithoutWargearTheUnlocksStartInTheFirstRecord)
     EXPECT_EQ(dialog.panel.GetOfferedReward(1), -1);
 }
 
+// The two-reward clip serves a single offer too: its second box, which offers nothing, is
+// hidden.
+TEST_F(WarRoomPanelsTest, ABoxWithoutAnOfferIsHidden)
+{
+    Load({{kCaptain}},
+         "id = \"ash_fields_c1\", armybuilder_wargear = \"wargear\\\\wargear\\\\slate_pauldron\", "
+         "armybuilder_reward_chosen = -1");
+    RecordedPanel<WarRoomMissionRewardDialog> dialog;
+    dialog.Show();
+    ASSERT_EQ(dialog.panel.GetBaseClip(), WarRoomMissionRewardDialog::kTwoRewards);
+    EXPECT_EQ(dialog.panel.GetOfferedReward(0), 0);
+    EXPECT_EQ(dialog.panel.GetOfferedReward(1), -1);
+    const std::string clip = WarRoomMissionRewardDialog::kTwoRewards;
+    EXPECT_TRUE(dialog.Shown(clip + "/reward_00"));
+    ASSERT_NE(dialog.Widget(clip + "/reward_01"), nullptr);
+    EXPECT_FALSE(dialog.Shown(clip + "/reward_01"));
+    // A click on the empty box chooses nothing.
+    dialog.panel.SelectRecord(1);
+    EXPECT_FALSE(dialog.panel.IsContinueEnabled());
+}
+
 TEST_F(WarRoomPanelsTest, ContinueWaitsForAClickThenGivesTheReward)
 {
     CampaignState& state = Load({{kCaptain}}, kWargearAndUnlock);

@@ -189,11 +189,17 @@ void WarRoomMissionRewardDialog::Build()
     m_twoRewards->SetVisible(offers != kRecordCount);
     m_threeRewards->SetVisible(offers == kRecordCount);
     bool anyShown = false;
+    // The clip's boxes: two, or three for three offers; a box without an offer is hidden.
+    const int32_t boxes = offers == kRecordCount ? kRecordCount : kRecordCount - 1;
     for (int32_t i = 0; i < kRecordCount; ++i)
     {
         RewardRecord& record = m_records[static_cast<size_t>(i)];
         if (record.rewardIndex < 0)
         {
+            if (i < boxes)
+            {
+                HideEmptyBox(i);
+            }
             continue;
         }
         CreateRecordWidgets(i);
@@ -255,6 +261,16 @@ void WarRoomMissionRewardDialog::CreateRecordWidgets(int32_t i)
         fastdelegate::MakeDelegate(this, &WarRoomMissionRewardDialog::OnHitRollOut));
     record.name->SetText(u"", true);
     record.category->SetText(u"", true);
+}
+
+void WarRoomMissionRewardDialog::HideEmptyBox(int32_t i)
+{
+    char path[160];
+    std::snprintf(path, sizeof(path), "%s/reward_%02d", m_base.c_str(), i);
+    // Kept in the record, so that the hide step removes it with the others.
+    RewardRecord& record = m_records[static_cast<size_t>(i)];
+    record.reward = AddBoundWidget(new SFWidget(this, path));
+    record.reward->SetVisible(false);
 }
 
 void WarRoomMissionRewardDialog::FillUpgrade(RewardRecord& record, const PropertyBagGroup* upgrade)

@@ -97,6 +97,8 @@ private:
     void ClearRecords();
     void Close();
     void CreateRecordWidgets(int32_t record);
+    // Hides the base clip's box of that number, which offers nothing.
+    void HideEmptyBox(int32_t box);
     void FillUpgrade(RewardRecord& record, const PropertyBagGroup* upgrade);
     void FillWargear(RewardRecord& record, const PropertyBagGroup* wargear);
     void OnButtonRelease(SFWidget* widget, const char* args);
