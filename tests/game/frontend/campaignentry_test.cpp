@@ -13,6 +13,7 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
 #include "formtestsupport.h"
+#include "frontendmodelscenepicturesupport.h"
 #include "frontendmodelscenetestsupport.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
@@ -38,6 +39,8 @@
 #include "shared/network/internal/interfaces/matchplayerinfo.h"
 #include "shared/network/internal/interfaces/nomatch.h"
 #include "shared/network/internal/interfaces/stationinfo.h"
+#include "support/contentcapture.h"
+#include "support/renderdevice.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 #include "support/uiinputroad.h"
@@ -589,5 +592,58 @@ TEST_F(CampaignStageTest, AClickOnTheEmptyBackgroundChangesNothing)
     {
         EXPECT_TRUE(log->started.empty());
     }
+}
+
+// The stage over the build's sample models (the visualisation's animator visuals, not
+// recording ones): each campaign's model stands on its numbered marker of the squad window.
+class CampaignStageModelsTest
+    : public campaigntest::CampaignSelectionFormTest<testsupport::SampleCampaignData>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(preload.IsLoaded());
+        std::string error;
+        ASSERT_TRUE(testsupport::StartTestDevice(false, 64, 48, error)) << error;  // null device
+        device = true;
+        ASSERT_TRUE(renderer.Start(error)) << error;
+        FrontEndModelFactory::Install(nullptr);  // the visualisation's models
+        ASSERT_NO_FATAL_FAILURE(OpenForm());
+        CampaignManager::Create();
+        form->OnVisibilityChanged(true);
+        ASSERT_NE(form->GetScene(), nullptr);
+    }
+    void TearDown() override
+    {
+        campaigntest::CampaignSelectionFormTest<testsupport::SampleCampaignData>::TearDown();
+        renderer.Stop();
+        if (device)
+        {
+            testsupport::StopTestDevice();
+        }
+    }
+
+    bool device = false;
+    stagetest::StageRenderer renderer;
+};
+
+TEST_F(CampaignStageModelsTest, EachCampaignStandsOnItsMarker)
+{
+    testsupport::ContentCapture content;
+    form->PopulateStage();
+    const FrontEndModelScene& stage = *form->GetScene();
+    ASSERT_EQ(stage.GetModelCount(), 2u);
+    // The squad window's markers "unit_01" and "unit_02" (data/modelmake/samplearts.lua).
+    const float markerX[] = {-1.8f, -0.6f};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Math::Matrix43f placed = stage.GetModel(i)->GetVisual().GetTransform();
+        EXPECT_NEAR(placed.Row(3).x, markerX[i], 1e-4f);
+        EXPECT_NEAR(placed.Row(3).y, 0.0f, 1e-4f);
+        EXPECT_NEAR(placed.Row(3).z, 0.0f, 1e-4f);
+    }
+    EXPECT_EQ(content.Count("doesn't exist on the background model"), 0u);
+    EXPECT_EQ(content.Count("Background model wasn't loaded"), 0u);
 }
 }  // namespace
