@@ -81,6 +81,9 @@ step { after = 2, click = "squad_tabs:/exit_mc" }
 step { after = 0, wait = "ui/movies/war_room/menu_panel", frames = 120 }
 step { after = 2, click = "menu_panel:/btn_exittomenu" }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 600 }
+-- A click during the screen transition is not taken: the main menu's buttons wait for its end.
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
 step { after = 10, click = "main_menu:/button_quit" }
 step { after = 0, wait = "ui/movies/front_end/message_box", frames = 60 }
 step { after = 0, expect = "Receive_CreateMessageBox", movie = "message_box", count = 1,
